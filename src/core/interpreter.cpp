@@ -1,0 +1,125 @@
+// The execution loop and nested runs.
+//
+// A text runs token by token the first time. When the same text runs again it
+// is compiled to an op list that stays with the text, so loop bodies and
+// recursive blocks are tokenized once. Both paths dispatch through Step.
+#include "core/interpreter.hpp"
+
+#include "words/words.hpp"
+
+#include <new>
+
+namespace vorn {
+
+namespace {
+
+void WriteTokenError(TVornRuntime& runtime) {
+  runtime.Output.Write("TokenError: ");
+  runtime.Output.Write(kUnterminatedEscape);
+  runtime.Output.Write("\n");
+}
+
+// Runs one op; false when it ends the run.
+inline bool Step(TVornInterpreter& in, OpCode code, const TVornObject& literal) {
+  switch (code) {
+  case OpCode::Push: in.Push(literal); return true;
+  case OpCode::Clear: in.Clear(); return true;
+  case OpCode::Get: WordGet(in); return true;
+  case OpCode::Add: WordAdd(in); return true;
+  case OpCode::Subtract: WordSubtract(in); return true;
+  case OpCode::Multiply: WordMultiply(in); return true;
+  case OpCode::Divide: return WordDivide(in);
+  case OpCode::Concat: WordConcat(in); return true;
+  case OpCode::Run: WordRun(in); return true;
+  case OpCode::Set: WordSet(in); return true;
+  case OpCode::Less: WordLess(in); return true;
+  case OpCode::LessEqual: WordLessEqual(in); return true;
+  case OpCode::Greater: WordGreater(in); return true;
+  case OpCode::GreaterEqual: WordGreaterEqual(in); return true;
+  case OpCode::Equal: WordEqual(in); return true;
+  case OpCode::NotEqual: WordNotEqual(in); return true;
+  case OpCode::StrictEqual: WordStrictEqual(in); return true;
+  case OpCode::StrictNotEqual: WordStrictNotEqual(in); return true;
+  case OpCode::If: WordIf(in); return true;
+  case OpCode::While: WordWhile(in); return true;
+  case OpCode::Choose: WordChoose(in); return true;
+  case OpCode::Print: WordPrint(in); return true;
+  case OpCode::PrintLine: WordPrintLine(in); return true;
+  case OpCode::ToInt: WordToInt(in); return true;
+  case OpCode::ToFloat: WordToFloat(in); return true;
+  case OpCode::ToString: WordToString(in); return true;
+  case OpCode::HelloWorld: WordHelloWorld(in); return true;
+  case OpCode::TokenError: WriteTokenError(in.Runtime); return false;
+  case OpCode::Return:
+  case OpCode::End: return false;
+  }
+  return false;
+}
+
+} // namespace
+
+void TVornInterpreter::RunProgram(const TVornOp* op) {
+  while (!Runtime.Stopping() && Step(*this, op->Code, op->Value))
+    ++op;
+}
+
+void TVornInterpreter::RunStreaming(const TVornText& source, std::string_view code) {
+  TVornScanner scanner(code, &source);
+  TVornScannedToken token;
+  TVornOp op;
+  while (!Runtime.Stopping()) {
+    scanner.Next(token);
+    TokenToOp(scanner, token, source, /*copyBlocks=*/false, op);
+    if (!Step(*this, op.Code, op.Value)) break;
+  }
+}
+
+TVornObject TVornInterpreter::Execute(const TVornText& source) {
+  try {
+    if (TextRep* rep = source.Rep()) {
+      if (rep->Program) {
+        RunProgram(rep->Program->Ops());
+      } else if (rep->Runs++ == 0) {
+        RunStreaming(source, CutAtZero(source.View()));
+      } else {
+        rep->Program = TVornProgram::Compile(source, CutAtZero(source.View()));
+        RunProgram(rep->Program->Ops());
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    Runtime.StopForMemory();
+  }
+  return Top();
+}
+
+TokenKind TVornInterpreter::NextToken() {
+  Source = CutAtZero(Source);
+  TVornScanner scanner(Source);
+  TVornScannedToken token;
+  TokenKind kind = scanner.Next(token);
+  switch (kind) {
+  case tkError: Token = kUnterminatedEscape; return kind;
+  case tkString: DecodeString(scanner.Bytes(token), Token); break;
+  default: Token = scanner.Bytes(token); break;
+  }
+  Source = scanner.Rest();
+  return kind;
+}
+
+TVornObject ExecuteNested(TVornRuntime& runtime, const TVornText& text) {
+  if (runtime.Stopping()) return TVornObject();
+  if (runtime.Depth >= runtime.MaxDepth || runtime.NativeStackExhausted()) {
+    runtime.StopForNesting();
+    return TVornObject();
+  }
+  ++runtime.Depth;
+  TVornObject result;
+  {
+    TVornInterpreter nested(runtime);
+    result = nested.Execute(text);
+  }
+  --runtime.Depth;
+  return result;
+}
+
+} // namespace vorn

@@ -1,0 +1,68 @@
+// TVornInterpreter: runs one program text over its own operand stack.
+//
+// An interpreter is made for exactly one Execute. Its stack is the part of the
+// runtime's shared value stack above the point where it was made, so a nested
+// run costs no allocation and sees nothing of its caller's values.
+#pragma once
+
+#include "core/program.hpp"
+#include "core/runtime.hpp"
+#include "core/tokenizer.hpp"
+#include "core/value.hpp"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vorn {
+
+class TVornInterpreter {
+public:
+  explicit TVornInterpreter(TVornRuntime& runtime)
+      : Runtime(runtime), base_(runtime.Stack.size()) {}
+  TVornInterpreter(const TVornInterpreter&) = delete;
+  TVornInterpreter& operator=(const TVornInterpreter&) = delete;
+  ~TVornInterpreter() { Runtime.Stack.resize(base_); }
+
+  // Runs the text and returns a copy of the stack top (the default value when
+  // the stack is empty). Never throws: running out of memory stops the
+  // runtime (TVornRuntime::StopForMemory) and ends the run.
+  TVornObject Execute(const TVornText& source);
+
+  // Reads the next token from Source into Token; the tokenizer's own
+  // interface, kept for callers that walk a text token by token.
+  TokenKind NextToken();
+
+  void Push(const TVornObject& value) { Runtime.Stack.push_back(value); }
+  void Push(TVornObject&& value) { Runtime.Stack.push_back(std::move(value)); }
+  TVornObject Pop() {
+    if (Runtime.Stack.size() <= base_) return TVornObject();
+    TVornObject top = std::move(Runtime.Stack.back());
+    Runtime.Stack.pop_back();
+    return top;
+  }
+  TVornObject Top() const {
+    return Runtime.Stack.size() > base_ ? Runtime.Stack.back() : TVornObject();
+  }
+  void Clear() { Runtime.Stack.resize(base_); }
+  // This interpreter's stack, bottom first.
+  std::span<const TVornObject> Stack() const {
+    return std::span<const TVornObject>(Runtime.Stack).subspan(base_);
+  }
+
+  TVornRuntime& Runtime;
+  std::string_view Source; // the unread text, for NextToken
+  std::string Token;       // the token NextToken read last
+
+private:
+  void RunProgram(const TVornOp* op);
+  void RunStreaming(const TVornText& source, std::string_view code);
+
+  size_t base_;
+};
+
+// Runs a text in a fresh interpreter and returns its result. Refuses (with the
+// default value) while the runtime is stopping or when nesting is too deep.
+TVornObject ExecuteNested(TVornRuntime& runtime, const TVornText& text);
+
+} // namespace vorn

@@ -1,0 +1,55 @@
+// Buffered, line-feed translating output.
+#include "core/output.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace vorn {
+
+TVornOutput::TVornOutput() : TVornOutput(Sink(&TVornOutput::WriteToStandardOutput)) {}
+
+TVornOutput::TVornOutput(Sink sink) : sink_(std::move(sink)) {
+  buffer_.reserve(kBufferSize);
+}
+
+TVornOutput::~TVornOutput() {
+  Flush();
+}
+
+bool TVornOutput::WriteToStandardOutput(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(1, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+void TVornOutput::Write(std::string_view bytes) {
+  if (failed_) return;
+  while (!bytes.empty()) {
+    const void* found = std::memchr(bytes.data(), '\n', bytes.size());
+    size_t plain = found ? size_t(static_cast<const char*>(found) - bytes.data()) : bytes.size();
+    buffer_.append(bytes.data(), plain);
+    if (found) {
+      buffer_.append("\r\n", 2);
+      ++plain;
+    }
+    bytes.remove_prefix(plain);
+    if (buffer_.size() >= kBufferSize) Drain();
+    if (failed_) return;
+  }
+}
+
+void TVornOutput::Drain() {
+  if (!failed_ && !buffer_.empty() && !sink_(buffer_)) failed_ = true;
+  buffer_.clear();
+}
+
+void TVornOutput::Flush() {
+  Drain();
+}
+
+} // namespace vorn

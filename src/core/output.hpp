@@ -1,0 +1,43 @@
+// The one buffered output stream of a runtime.
+//
+// Everything a script writes, messages included, goes through here in the
+// order it is produced. Every line feed goes out as carriage return plus line
+// feed. Failed writes are not reported: the script goes on and the rest of
+// its output is dropped.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vorn {
+
+class TVornOutput {
+public:
+  // Receives translated bytes when the buffer fills and at Flush. Returns
+  // false when the bytes could not be written; nothing is sent after that.
+  using Sink = std::function<bool(std::string_view bytes)>;
+
+  // Writes to standard output (file descriptor 1).
+  TVornOutput();
+  explicit TVornOutput(Sink sink);
+  TVornOutput(const TVornOutput&) = delete;
+  TVornOutput& operator=(const TVornOutput&) = delete;
+  ~TVornOutput();
+
+  void Write(std::string_view bytes);
+  void Flush();
+
+  static bool WriteToStandardOutput(std::string_view bytes);
+
+private:
+  static constexpr size_t kBufferSize = 1 << 16;
+  void Drain();
+
+  Sink sink_;
+  std::string buffer_;
+  bool failed_ = false;
+};
+
+} // namespace vorn

@@ -1,0 +1,117 @@
+// Keyword recognition and compilation of texts to op lists.
+#include "core/program.hpp"
+
+#include <memory>
+#include <string>
+
+namespace vorn {
+
+namespace {
+
+struct Keyword {
+  std::string_view Word;
+  OpCode Code;
+};
+
+constexpr Keyword kKeywords[] = {
+    {";", OpCode::Clear},
+    {"$", OpCode::Get},
+    {"+", OpCode::Add},
+    {"-", OpCode::Subtract},
+    {"*", OpCode::Multiply},
+    {"/", OpCode::Divide},
+    {".", OpCode::Concat},
+    {"!", OpCode::Run},
+    {"=", OpCode::Set},
+    {"<", OpCode::Less},
+    {"<=", OpCode::LessEqual},
+    {">", OpCode::Greater},
+    {">=", OpCode::GreaterEqual},
+    {"==", OpCode::Equal},
+    {"!=", OpCode::NotEqual},
+    {"===", OpCode::StrictEqual},
+    {"!==", OpCode::StrictNotEqual},
+    {"if", OpCode::If},
+    {"while", OpCode::While},
+    {"?", OpCode::Choose},
+    {"print", OpCode::Print},
+    {"println", OpCode::PrintLine},
+    {"int", OpCode::ToInt},
+    {"float", OpCode::ToFloat},
+    {"string", OpCode::ToString},
+    {"return", OpCode::Return},
+    {"", OpCode::End},
+    {"HelloWorld", OpCode::HelloWorld},
+};
+
+} // namespace
+
+OpCode KeywordOp(std::string_view word) noexcept {
+  // Keywords are at most ten bytes; longer words are never keywords.
+  if (word.size() > 10) return OpCode::Push;
+  for (const Keyword& keyword : kKeywords)
+    if (keyword.Word == word) return keyword.Code;
+  return OpCode::Push;
+}
+
+const std::vector<std::string_view>& Keywords() {
+  static const std::vector<std::string_view> words = [] {
+    std::vector<std::string_view> list;
+    for (const Keyword& keyword : kKeywords)
+      list.push_back(keyword.Word);
+    return list;
+  }();
+  return words;
+}
+
+void TokenToOp(const TVornScanner& scanner, const TVornScannedToken& token, const TVornText& owner,
+               bool copyBlocks, TVornOp& op) {
+  std::string_view bytes = scanner.Bytes(token);
+  switch (token.Kind) {
+  case tkWord:
+    op.Code = KeywordOp(bytes);
+    op.Value = op.Code == OpCode::Push ? TVornObject(vkString, TVornText(bytes)) : TVornObject();
+    return;
+  case tkString:
+    op.Code = OpCode::Push;
+    if (token.HasEscapes) {
+      std::string decoded;
+      DecodeString(bytes, decoded);
+      op.Value = TVornObject(vkString, TVornText(decoded));
+    } else {
+      op.Value = TVornObject(vkString, TVornText(bytes));
+    }
+    return;
+  case tkBlock: {
+    // A view lets nested blocks share one buffer and its brace index.
+    op.Code = OpCode::Push;
+    if (copyBlocks) {
+      op.Value = TVornObject(vkBlock, TVornText(bytes));
+    } else {
+      size_t offset = static_cast<size_t>(bytes.data() - owner.data());
+      op.Value = TVornObject(vkBlock, owner.Slice(offset, bytes.size()));
+    }
+    return;
+  }
+  case tkError:
+    op.Code = OpCode::TokenError;
+    op.Value = TVornObject();
+    return;
+  }
+}
+
+TVornProgram* TVornProgram::Compile(const TVornText& owner, std::string_view code) {
+  auto program = std::make_unique<TVornProgram>();
+  TVornScanner scanner(code, &owner);
+  TVornScannedToken token;
+  for (;;) {
+    scanner.Next(token);
+    TVornOp& op = program->ops_.emplace_back();
+    TokenToOp(scanner, token, owner, /*copyBlocks=*/true, op);
+    if (op.Code == OpCode::Return || op.Code == OpCode::End || op.Code == OpCode::TokenError) break;
+  }
+  program->ops_.shrink_to_fit();
+  return program.release();
+}
+
+} // namespace vorn

@@ -1,0 +1,82 @@
+// Compiled program text: the tokens of a text turned into a list of ops.
+//
+// A text run for the second time is compiled once and the list is kept with
+// the text, so loops and recursion do not tokenize their code again. Ops
+// happen in exactly the order the tokens would; a token error becomes an op at
+// its place, after the effects of the tokens before it.
+#pragma once
+
+#include "core/tokenizer.hpp"
+#include "core/value.hpp"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+
+// One op per keyword, in the order of the keyword table, plus the loop's own.
+enum class OpCode : uint8_t {
+  Push, // push the op's value (a literal)
+  Clear,
+  Get,
+  Add,
+  Subtract,
+  Multiply,
+  Divide,
+  Concat,
+  Run,
+  Set,
+  Less,
+  LessEqual,
+  Greater,
+  GreaterEqual,
+  Equal,
+  NotEqual,
+  StrictEqual,
+  StrictNotEqual,
+  If,
+  While,
+  Choose,
+  Print,
+  PrintLine,
+  ToInt,
+  ToFloat,
+  ToString,
+  Return,
+  End, // the empty word: the text is exhausted
+  HelloWorld,
+  TokenError,
+};
+
+// The op of a word: its keyword's op, or Push for any other word.
+OpCode KeywordOp(std::string_view word) noexcept;
+// The keywords of the language in table order, for tools that list them.
+const std::vector<std::string_view>& Keywords();
+
+struct TVornOp {
+  OpCode Code = OpCode::End;
+  TVornObject Value; // the literal of a Push
+};
+
+class TVornProgram {
+public:
+  // Compiles `code` (already cut at its first zero byte) whose bytes belong to
+  // `owner`. Compilation stops after the op that would end every run:
+  // "return", the end of the text or a token error.
+  static TVornProgram* Compile(const TVornText& owner, std::string_view code);
+
+  const TVornOp* Ops() const { return ops_.data(); }
+  size_t Size() const { return ops_.size(); }
+
+private:
+  std::vector<TVornOp> ops_;
+};
+
+// Turns one scanned token into the op that runs it. A block literal is a view
+// of `owner` unless `copyBlocks`: a program kept inside its own text must not
+// hold that text, or neither would ever be freed.
+void TokenToOp(const TVornScanner& scanner, const TVornScannedToken& token, const TVornText& owner,
+               bool copyBlocks, TVornOp& op);
+
+} // namespace vorn

@@ -1,0 +1,65 @@
+// TVornRuntime: everything that the runs of one script share.
+//
+// The variable table, the output stream, the operand stacks of all active runs
+// (one vector; each run owns the part above its base), and the nesting state.
+// A host makes one runtime per script; tests make a fresh one per case.
+#pragma once
+
+#include "core/output.hpp"
+#include "core/value.hpp"
+#include "core/variables.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#ifndef VORN_MAX_NESTING_DEPTH
+#define VORN_MAX_NESTING_DEPTH 1000000
+#endif
+
+namespace vorn {
+
+// The most nested runs that may be active at once; the top-level run is
+// depth 0. A run that would start beyond it is refused (see StopForNesting).
+inline constexpr size_t kMaxNestingDepth = VORN_MAX_NESTING_DEPTH;
+
+inline constexpr std::string_view kStackErrorMessage = "StackError: nesting too deep\n";
+inline constexpr std::string_view kMemoryErrorMessage = "MemoryError: out of memory\n";
+
+class TVornRuntime {
+public:
+  TVornRuntime();
+  explicit TVornRuntime(TVornOutput::Sink sink);
+  TVornRuntime(const TVornRuntime&) = delete;
+  TVornRuntime& operator=(const TVornRuntime&) = delete;
+
+  // Runs a whole script at top level and returns its exit status: the integer
+  // conversion of its result, made while the top-level run still exists.
+  int32_t RunScript(const TVornText& script);
+
+  // After nesting too deep or running out of memory: the message is written
+  // once, every active run ends at its next token, and every run asked for
+  // from then on gives the default value without running.
+  void StopForNesting();
+  void StopForMemory();
+  bool Stopping() const { return stopping_; }
+
+  // True when the native stack has less room left than one more level needs.
+  bool NativeStackExhausted() const {
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < NativeStackLimit;
+  }
+
+  TVornOutput Output;
+  TVornVariables Variables;
+  std::vector<TVornObject> Stack;
+  size_t Depth = 0;
+  size_t MaxDepth = kMaxNestingDepth;
+  // Lowest native stack address a new level may start below; 0 checks nothing.
+  uintptr_t NativeStackLimit = 0;
+
+private:
+  bool stopping_ = false;
+};
+
+} // namespace vorn

@@ -1,0 +1,68 @@
+// Script input in large chunks, with the text-stream rules applied on the way.
+#include "core/script_loader.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vorn {
+
+namespace {
+
+constexpr size_t kChunkSize = 1 << 20;
+constexpr char kEndOfInput = 26;
+
+// Appends `bytes` without carriage returns; false once a byte 26 is met.
+bool AppendTextStream(TVornText& script, std::string_view bytes) {
+  while (!bytes.empty()) {
+    size_t run = 0;
+    while (run < bytes.size() && bytes[run] != '\r' && bytes[run] != kEndOfInput)
+      ++run;
+    script.AppendInPlace(bytes.substr(0, run));
+    if (run == bytes.size()) return true;
+    if (bytes[run] == kEndOfInput) return false;
+    bytes.remove_prefix(run + 1);
+  }
+  return true;
+}
+
+} // namespace
+
+TVornText ReadScript(int fd) {
+  TVornText script;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    script = TVornText::WithCapacity(static_cast<size_t>(info.st_size));
+  std::string chunk(kChunkSize, '\0');
+  for (;;) {
+    ssize_t got = ::read(fd, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    if (!AppendTextStream(script, std::string_view(chunk.data(), size_t(got)))) break;
+  }
+  return script;
+}
+
+std::optional<TVornText> LoadScriptFile(const char* path) {
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  TVornText script = ReadScript(fd);
+  ::close(fd);
+  return script;
+}
+
+TVornText ScriptFromBytes(std::string_view bytes) {
+  TVornText script;
+  AppendTextStream(script, bytes);
+  return script;
+}
+
+} // namespace vorn

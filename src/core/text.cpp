@@ -1,0 +1,118 @@
+// Allocation, slicing and appending of shared texts.
+#include "core/text.hpp"
+
+#include "core/program.hpp"
+#include "core/tokenizer.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace vorn {
+
+namespace {
+
+TextRep* NewOwner(size_t capacity) {
+  if (capacity > SIZE_MAX - sizeof(TextRep)) throw std::bad_alloc();
+  void* memory = std::malloc(sizeof(TextRep) + capacity);
+  if (!memory) throw std::bad_alloc();
+  auto* rep = new (memory) TextRep;
+  rep->Data = reinterpret_cast<char*>(rep + 1);
+  rep->Owner = rep;
+  rep->Capacity = capacity;
+  return rep;
+}
+
+char* WritableBytes(TextRep* owner) {
+  return reinterpret_cast<char*>(owner + 1);
+}
+
+} // namespace
+
+TVornText::TVornText(std::string_view bytes) {
+  if (bytes.empty()) return;
+  rep_ = NewOwner(bytes.size());
+  std::memcpy(WritableBytes(rep_), bytes.data(), bytes.size());
+  rep_->Length = rep_->Used = bytes.size();
+}
+
+TVornText TVornText::WithCapacity(size_t capacity) {
+  return TVornText(NewOwner(capacity));
+}
+
+void TVornText::AppendInPlace(std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (!rep_) {
+    *this = WithCapacity(bytes.size() < 16 ? 16 : bytes.size());
+  }
+  TextRep* owner = rep_;
+  if (owner->Owner != owner || owner->Used + bytes.size() > owner->Capacity) {
+    // Grow by doubling so that building a long text stays linear.
+    size_t needed = rep_->Length + bytes.size();
+    size_t capacity = needed < 16 ? 16 : needed;
+    if (capacity <= SIZE_MAX / 2) capacity *= 2;
+    TVornText grown = WithCapacity(capacity);
+    grown.AppendInPlace(View());
+    *this = std::move(grown);
+    owner = rep_;
+  }
+  std::memcpy(WritableBytes(owner) + owner->Used, bytes.data(), bytes.size());
+  owner->Used += bytes.size();
+  owner->Length = owner->Used;
+}
+
+TVornText TVornText::Slice(size_t offset, size_t length) const {
+  if (length == 0) return TVornText();
+  if (offset == 0 && length == size()) return *this;
+  TextRep* owner = rep_->Owner;
+  void* memory = std::malloc(sizeof(TextRep));
+  if (!memory) throw std::bad_alloc();
+  auto* view = new (memory) TextRep;
+  view->Data = rep_->Data + offset;
+  view->Length = length;
+  view->Owner = owner;
+  ++owner->Refs;
+  return TVornText(view);
+}
+
+TVornText TVornText::Concat(const TVornText& head, std::string_view tail) {
+  if (tail.empty()) return head;
+  if (head.empty()) return TVornText(tail);
+  if (tail.size() > SIZE_MAX / 2 - head.size()) throw std::bad_alloc();
+  TextRep* owner = head.rep_->Owner;
+  char* ownerBytes = WritableBytes(owner);
+  bool endsAtUsed = head.rep_->Data + head.rep_->Length == ownerBytes + owner->Used;
+  if (endsAtUsed && owner->Capacity - owner->Used >= tail.size()) {
+    // Extend the owner's written bytes and view them from the head's start;
+    // every other holder of the owner keeps seeing only its own length. The
+    // tail never overlaps the bytes written here: they were unused.
+    void* memory = std::malloc(sizeof(TextRep));
+    if (!memory) throw std::bad_alloc();
+    std::memcpy(ownerBytes + owner->Used, tail.data(), tail.size());
+    owner->Used += tail.size();
+    auto* view = new (memory) TextRep;
+    view->Data = head.rep_->Data;
+    view->Length = head.size() + tail.size();
+    view->Owner = owner;
+    ++owner->Refs;
+    return TVornText(view);
+  }
+  size_t length = head.size() + tail.size();
+  TVornText joined = WithCapacity(length < 8 ? 16 : length * 2);
+  joined.AppendInPlace(head.View());
+  joined.AppendInPlace(tail);
+  return joined;
+}
+
+void TVornText::Destroy(TextRep* rep) noexcept {
+  TextRep* owner = rep->Owner;
+  delete rep->Program;
+  if (owner == rep) {
+    delete rep->Braces;
+  }
+  rep->~TextRep();
+  std::free(rep);
+  if (owner != rep && --owner->Refs == 0) Destroy(owner);
+}
+
+} // namespace vorn

@@ -1,0 +1,105 @@
+// TVornText: the byte strings that values carry.
+//
+// Values are copied on every push, pop, store and nested run, so a text is an
+// immutable, reference-counted byte buffer: copying one is a counter increment,
+// and since no one can change the bytes in place, sharing is observably the
+// same as every owner holding its own copy.
+//
+// A text is either an owner (its bytes follow its header) or a view of part of
+// an owner's bytes. Views let a block literal refer to its script without a
+// copy, and let "." append to a string in place when the left operand ends
+// where its owner's written bytes end: the old value still sees only its own
+// length, so nothing it can observe changes.
+//
+// Each text also caches what it converts to (its integer and floating readings,
+// its compiled program, the variable it names), because the same literal is
+// converted over and over in a loop.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace vorn {
+
+class TVornProgram;
+class TVornBraceIndex;
+struct TVornVariableEntry;
+
+// The shared representation. Only TVornText manipulates the reference count.
+struct TextRep {
+  uint32_t Refs = 1;
+  uint32_t Flags = 0; // which caches below are valid (TextRep::Has*)
+  size_t Length = 0;
+  const char* Data = nullptr;
+  TextRep* Owner = nullptr; // the rep that owns Data's bytes (itself for owners)
+  size_t Capacity = 0;      // owners: bytes allocated after the header
+  size_t Used = 0;          // owners: bytes written, for appends in place
+  int32_t CachedInt = 0;
+  double CachedFloat = 0.0;
+  TVornProgram* Program = nullptr;   // compiled form; see interpreter
+  TVornBraceIndex* Braces = nullptr; // owners: matching braces, built on demand
+  uint64_t VariableRuntime = 0;      // id of the runtime VariableEntry belongs to
+  TVornVariableEntry* VariableEntry = nullptr;
+  uint32_t Runs = 0; // how often this text has been run as code
+
+  static constexpr uint32_t HasInt = 1;
+  static constexpr uint32_t HasFloat = 2;
+};
+
+class TVornText {
+public:
+  TVornText() noexcept = default;
+  TVornText(std::string_view bytes);
+  TVornText(const char* bytes) : TVornText(std::string_view(bytes)) {}
+  TVornText(const TVornText& other) noexcept : rep_(other.rep_) {
+    if (rep_) ++rep_->Refs;
+  }
+  TVornText(TVornText&& other) noexcept : rep_(other.rep_) { other.rep_ = nullptr; }
+  TVornText& operator=(const TVornText& other) noexcept {
+    if (other.rep_) ++other.rep_->Refs;
+    Release();
+    rep_ = other.rep_;
+    return *this;
+  }
+  TVornText& operator=(TVornText&& other) noexcept {
+    if (this != &other) {
+      Release();
+      rep_ = other.rep_;
+      other.rep_ = nullptr;
+    }
+    return *this;
+  }
+  ~TVornText() { Release(); }
+
+  // An owner with room for `capacity` bytes and none written; fill it with
+  // AppendInPlace before anyone else sees it.
+  static TVornText WithCapacity(size_t capacity);
+  // A view of [offset, offset + length) of this text's bytes.
+  TVornText Slice(size_t offset, size_t length) const;
+  // This text followed by `tail`; reuses this text's owner when it can.
+  static TVornText Concat(const TVornText& head, std::string_view tail);
+  // Appends to a text that no one else holds yet (used while building one).
+  void AppendInPlace(std::string_view bytes);
+
+  const char* data() const noexcept { return rep_ ? rep_->Data : ""; }
+  size_t size() const noexcept { return rep_ ? rep_->Length : 0; }
+  bool empty() const noexcept { return size() == 0; }
+  std::string_view View() const noexcept { return {data(), size()}; }
+  TextRep* Rep() const noexcept { return rep_; }
+
+  friend bool operator==(const TVornText& a, const TVornText& b) { return a.View() == b.View(); }
+  friend bool operator==(const TVornText& a, std::string_view b) { return a.View() == b; }
+
+private:
+  explicit TVornText(TextRep* rep) noexcept : rep_(rep) {}
+  void Release() noexcept {
+    if (rep_ && --rep_->Refs == 0) Destroy(rep_);
+    rep_ = nullptr;
+  }
+  static void Destroy(TextRep* rep) noexcept;
+
+  TextRep* rep_ = nullptr;
+};
+
+} // namespace vorn

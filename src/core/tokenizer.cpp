@@ -1,0 +1,150 @@
+// Token scanning, string escapes and the brace index for deep nesting.
+#include "core/tokenizer.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vorn {
+
+namespace {
+
+constexpr uint32_t kUnmatched = UINT32_MAX;
+// Blocks longer than this are matched through their owner's brace index.
+constexpr size_t kDirectScanLimit = 1 << 16;
+
+bool IsWhitespace(unsigned char byte) {
+  return byte >= 1 && byte <= 32;
+}
+
+} // namespace
+
+std::string_view CutAtZero(std::string_view text) {
+  const void* zero = std::memchr(text.data(), 0, text.size());
+  if (!zero) return text;
+  return text.substr(0, static_cast<size_t>(static_cast<const char*>(zero) - text.data()));
+}
+
+TVornBraceIndex::TVornBraceIndex(std::string_view bytes) : covered_(bytes.size()) {
+  std::vector<uint32_t> open;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '{') {
+      open.push_back(static_cast<uint32_t>(opens_.size()));
+      opens_.push_back(static_cast<uint32_t>(i));
+      closes_.push_back(kUnmatched);
+    } else if (bytes[i] == '}' && !open.empty()) {
+      closes_[open.back()] = static_cast<uint32_t>(i);
+      open.pop_back();
+    }
+  }
+}
+
+size_t TVornBraceIndex::MatchBefore(size_t open, size_t limit) const {
+  auto it = std::lower_bound(opens_.begin(), opens_.end(), static_cast<uint32_t>(open));
+  if (it == opens_.end() || *it != open) return limit;
+  uint32_t close = closes_[static_cast<size_t>(it - opens_.begin())];
+  return close == kUnmatched || close >= limit ? limit : close;
+}
+
+size_t TVornScanner::ScanBlockDirectly(size_t open, size_t limit, bool& complete) const {
+  size_t depth = 1;
+  for (size_t i = open + 1; i < limit; ++i) {
+    char byte = text_[i];
+    if (byte == '{') {
+      ++depth;
+    } else if (byte == '}' && --depth == 0) {
+      complete = true;
+      return i;
+    }
+  }
+  complete = false;
+  return limit;
+}
+
+size_t TVornScanner::BlockEnd(size_t open) const {
+  bool complete = false;
+  size_t limit = std::min(text_.size(), open + kDirectScanLimit);
+  size_t end = ScanBlockDirectly(open, limit, complete);
+  if (complete || limit == text_.size()) return end;
+
+  // A long block: ask the owner's brace index, building it on first need.
+  TextRep* owner = owner_ && owner_->Rep() ? owner_->Rep()->Owner : nullptr;
+  if (owner && owner->Used < kUnmatched) {
+    const char* ownerBytes = owner->Data;
+    size_t base = static_cast<size_t>(text_.data() - ownerBytes);
+    if (text_.data() >= ownerBytes && base + text_.size() <= owner->Used) {
+      if (!owner->Braces || owner->Braces->Covered() < base + text_.size()) {
+        delete owner->Braces;
+        owner->Braces = nullptr;
+        owner->Braces = new TVornBraceIndex(std::string_view(ownerBytes, owner->Used));
+      }
+      return owner->Braces->MatchBefore(base + open, base + text_.size()) - base;
+    }
+  }
+  return ScanBlockDirectly(open, text_.size(), complete);
+}
+
+TokenKind TVornScanner::Next(TVornScannedToken& token) {
+  size_t i = pos_;
+  const size_t end = text_.size();
+  while (i < end && IsWhitespace(static_cast<unsigned char>(text_[i])))
+    ++i;
+  token = TVornScannedToken{};
+  if (i >= end) {
+    pos_ = end;
+    token.Begin = end;
+    return token.Kind = tkWord;
+  }
+  char first = text_[i];
+  if (first == '{') {
+    size_t close = BlockEnd(i);
+    token.Kind = tkBlock;
+    token.Begin = i + 1;
+    token.Length = close - (i + 1);
+    pos_ = close < end ? close + 1 : end;
+    return tkBlock;
+  }
+  if (first == '"') {
+    size_t j = i + 1;
+    bool escapes = false;
+    while (j < end && text_[j] != '"') {
+      if (text_[j] == '\\') {
+        if (j + 1 >= end) {
+          token.Kind = tkError;
+          return tkError;
+        }
+        escapes = true;
+        ++j;
+      }
+      ++j;
+    }
+    token.Kind = tkString;
+    token.Begin = i + 1;
+    token.Length = j - (i + 1);
+    token.HasEscapes = escapes;
+    pos_ = j < end ? j + 1 : end;
+    return tkString;
+  }
+  size_t j = i;
+  while (j<end&& static_cast<unsigned char>(text_[j])> 32)
+    ++j;
+  token.Kind = tkWord;
+  token.Begin = i;
+  token.Length = j - i;
+  pos_ = j;
+  return tkWord;
+}
+
+void DecodeString(std::string_view raw, std::string& out) {
+  out.clear();
+  out.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    char byte = raw[i];
+    if (byte == '\\' && i + 1 < raw.size()) {
+      char next = raw[++i];
+      byte = next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    }
+    out.push_back(byte);
+  }
+}
+
+} // namespace vorn

@@ -1,0 +1,82 @@
+// The tokenizer: splits program text into words, string literals and blocks.
+//
+// A text is scanned one token at a time. Only a token's first byte decides its
+// form: "{" starts a block (braces nest; nothing else inside matters), a
+// double quote starts a string literal (backslash escapes), anything else
+// starts a word that runs to the next whitespace byte (1 to 32). A zero byte
+// ends a text; callers cut texts at their first zero byte before scanning.
+#pragma once
+
+#include "core/text.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+
+enum TokenKind : int32_t { tkWord = 0, tkError = 1, tkBlock = 2, tkString = 3 };
+
+inline constexpr std::string_view kUnterminatedEscape = "end of string was not found";
+
+// Where one token lies in the scanned text. For a string literal, Begin and
+// Length cover the raw contents between the quotes (escapes not yet decoded).
+struct TVornScannedToken {
+  TokenKind Kind = tkWord;
+  size_t Begin = 0;
+  size_t Length = 0;
+  bool HasEscapes = false;
+};
+
+// Positions of matching braces in an owner's bytes, built once when a block
+// scan turns out long. Nested blocks are found in their parent's text again on
+// every level, so without it deeply nested blocks would cost quadratic time.
+class TVornBraceIndex {
+public:
+  explicit TVornBraceIndex(std::string_view bytes);
+  // The matching close brace of the open brace at `open`, if it is closed
+  // before `limit`; otherwise `limit`.
+  size_t MatchBefore(size_t open, size_t limit) const;
+  size_t Covered() const { return covered_; }
+
+private:
+  std::vector<uint32_t> opens_;  // positions of "{" in order
+  std::vector<uint32_t> closes_; // the matching "}" of each, or kUnmatched
+  size_t covered_ = 0;
+};
+
+// A cursor over one text. `Owner`, when given, is the text whose bytes these
+// are, so that long block scans can share its brace index.
+class TVornScanner {
+public:
+  TVornScanner(std::string_view text, const TVornText* owner = nullptr)
+      : text_(text), owner_(owner) {}
+
+  // Reads the next token. At the end of the text it gives an empty word and
+  // stays at the end. On an error the position is left where it was.
+  TokenKind Next(TVornScannedToken& token);
+  size_t Position() const { return pos_; }
+  std::string_view Rest() const { return text_.substr(pos_); }
+  std::string_view Bytes(const TVornScannedToken& token) const {
+    return text_.substr(token.Begin, token.Length);
+  }
+
+private:
+  size_t BlockEnd(size_t open) const;
+  size_t ScanBlockDirectly(size_t open, size_t limit, bool& complete) const;
+
+  std::string_view text_;
+  const TVornText* owner_;
+  size_t pos_ = 0;
+};
+
+// The contents of a string literal with its escapes replaced: backslash n is a
+// line feed, backslash r a carriage return, and a backslash before any other
+// byte gives that byte.
+void DecodeString(std::string_view raw, std::string& out);
+
+// The text up to its first zero byte.
+std::string_view CutAtZero(std::string_view text);
+
+} // namespace vorn

@@ -1,0 +1,107 @@
+// Conversions of values between kinds.
+#include "core/value.hpp"
+
+#include "core/interpreter.hpp"
+#include "core/numbers.hpp"
+
+#include <cstring>
+
+namespace vorn {
+
+namespace {
+
+int32_t StringAsInt(const TVornText& text) noexcept {
+  TextRep* rep = text.Rep();
+  if (!rep) return 0;
+  if (!(rep->Flags & TextRep::HasInt)) {
+    rep->CachedInt = ReadInt(text.View());
+    rep->Flags |= TextRep::HasInt;
+  }
+  return rep->CachedInt;
+}
+
+double StringAsFloat(const TVornText& text) noexcept {
+  TextRep* rep = text.Rep();
+  if (!rep) return 0.0;
+  if (!(rep->Flags & TextRep::HasFloat)) {
+    rep->CachedFloat = ReadFloat(text.View());
+    rep->Flags |= TextRep::HasFloat;
+  }
+  return rep->CachedFloat;
+}
+
+// Runs block values until the result is something else. A loop rather than
+// recursion, so a chain of blocks returning blocks does not deepen nesting.
+TVornObject RunBlocks(TVornRuntime& runtime, const TVornObject& block) {
+  TVornObject result = ExecuteNested(runtime, block.Text);
+  while (result.Kind == vkBlock) {
+    TVornText code = std::move(result.Text);
+    result = ExecuteNested(runtime, code);
+  }
+  return result;
+}
+
+} // namespace
+
+TVornObject::TVornObject(int32_t kind, TVornText text) : Kind(kind) {
+  switch (kind) {
+  case vkInt: IntValue = ReadInt(text.View()); break;
+  case vkFloat: FloatValue = ReadFloat(text.View()); break;
+  case vkString:
+  case vkBlock: Text = std::move(text); break;
+  default: break;
+  }
+}
+
+int32_t PlainAsInt(const TVornObject& value) noexcept {
+  switch (value.Kind) {
+  case vkInt: return value.IntValue;
+  case vkFloat: return TruncateToInt(value.FloatValue);
+  case vkString: return StringAsInt(value.Text);
+  default: return 0;
+  }
+}
+
+long double PlainAsFloat(const TVornObject& value) noexcept {
+  switch (value.Kind) {
+  case vkInt: return value.IntValue;
+  case vkFloat: return value.FloatValue;
+  case vkString: return StringAsFloat(value.Text);
+  default: return 0.0L;
+  }
+}
+
+int FormatPlain(const TVornObject& value, char* out) noexcept {
+  switch (value.Kind) {
+  case vkInt: return WriteInt(value.IntValue, out);
+  case vkFloat: return WriteFloat(value.FloatValue, out);
+  default: std::memcpy(out, kNullText.data(), kNullText.size()); return int(kNullText.size());
+  }
+}
+
+TVornText PlainAsString(const TVornObject& value) {
+  if (value.Kind == vkString || value.Kind == vkBlock) return value.Text;
+  char digits[kNumberTextSize];
+  return TVornText(std::string_view(digits, size_t(FormatPlain(value, digits))));
+}
+
+int32_t TVornObject::AsInt(TVornRuntime& runtime) const {
+  if (Kind != vkBlock) return PlainAsInt(*this);
+  return PlainAsInt(RunBlocks(runtime, *this));
+}
+
+long double TVornObject::AsFloat(TVornRuntime& runtime) const {
+  if (Kind != vkBlock) return PlainAsFloat(*this);
+  return PlainAsFloat(RunBlocks(runtime, *this));
+}
+
+TVornText TVornObject::AsString(TVornRuntime& runtime) const {
+  if (Kind != vkBlock) return PlainAsString(*this);
+  return PlainAsString(RunBlocks(runtime, *this));
+}
+
+TVornText TVornObject::AsSource() const {
+  return PlainAsString(*this);
+}
+
+} // namespace vorn

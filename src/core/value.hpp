@@ -1,0 +1,57 @@
+// TVornObject: the one value type of the language.
+//
+// A value is a kind tag and one payload: a 32-bit integer, a floating number
+// holding single precision in a double, or a text (string or block source).
+// Values are copied freely; copying shares the immutable text.
+#pragma once
+
+#include "core/text.hpp"
+
+#include <cstdint>
+
+namespace vorn {
+
+class TVornRuntime;
+
+enum ValueKind : int32_t { vkNull = 0, vkInt = 1, vkFloat = 2, vkString = 3, vkBlock = 4 };
+
+// The text that the default value converts to.
+inline constexpr std::string_view kNullText = "nullpo";
+
+struct TVornObject {
+  int32_t Kind = vkNull;
+  int32_t IntValue = 0;
+  double FloatValue = 0.0;
+  TVornText Text;
+
+  // The default value: nothing.
+  TVornObject() noexcept = default;
+  // A value of `kind` read from `text`: 1 reads an integer, 2 a double at
+  // full precision, 3 and 4 keep the text, any other kind keeps nothing.
+  TVornObject(int32_t kind, TVornText text);
+  explicit TVornObject(int32_t value) noexcept : Kind(vkInt), IntValue(value) {}
+  explicit TVornObject(float value) noexcept : Kind(vkFloat), FloatValue(value) {}
+  explicit TVornObject(TVornText text) noexcept : Kind(vkString), Text(std::move(text)) {}
+
+  // The conversions never fail. A block is run (through `runtime`) and its
+  // result converted in turn, as often as the results are blocks.
+  int32_t AsInt(TVornRuntime& runtime) const;
+  long double AsFloat(TVornRuntime& runtime) const;
+  TVornText AsString(TVornRuntime& runtime) const;
+  // The value as program text; a block gives its own text and is not run.
+  TVornText AsSource() const;
+
+  bool IsFloat() const noexcept { return Kind == vkFloat; }
+};
+
+// Conversions of values that are not blocks; `value.Kind` must not be vkBlock.
+int32_t PlainAsInt(const TVornObject& value) noexcept;
+long double PlainAsFloat(const TVornObject& value) noexcept;
+TVornText PlainAsString(const TVornObject& value);
+
+// Writes the text of a number or the default value into `out` (at least
+// kNumberTextSize bytes) without making a text; returns the length. Only for
+// kinds other than strings and blocks.
+int FormatPlain(const TVornObject& value, char* out) noexcept;
+
+} // namespace vorn

@@ -1,0 +1,31 @@
+// vorn: runs the script named by the first argument, or standard input.
+//
+// Output goes to standard output only, and the exit status is the integer
+// value of what the script leaves on top of its stack.
+#include "core/native_stack.hpp"
+#include "core/runtime.hpp"
+#include "core/script_loader.hpp"
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+int main(int argc, char** argv) {
+  // A reader that goes away must not end the script; failed writes are
+  // simply dropped by the output stream.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  vorn::TVornRuntime runtime;
+  std::optional<vorn::TVornText> script =
+      argc > 1 ? vorn::LoadScriptFile(argv[1]) : vorn::ReadScript(0);
+  if (!script) {
+    runtime.Output.Write(std::string("Error: Can't open file '") + argv[1] + "'.\n");
+    runtime.Output.Flush();
+    return 1;
+  }
+  int32_t status = 0;
+  vorn::RunWithNativeStack(runtime, [&] { status = runtime.RunScript(*script); });
+  runtime.Output.Flush();
+  return status;
+}

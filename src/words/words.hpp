@@ -1,0 +1,45 @@
+// The built-in words. Each works on the stack of the interpreter that
+// dispatched it; operands are popped right operand first.
+#pragma once
+
+namespace vorn {
+
+class TVornInterpreter;
+
+// Variables: "$" and "=".
+void WordGet(TVornInterpreter& in);
+void WordSet(TVornInterpreter& in);
+
+// Arithmetic and concatenation. WordDivide returns false when an integer
+// division by zero ends the run.
+void WordAdd(TVornInterpreter& in);
+void WordSubtract(TVornInterpreter& in);
+void WordMultiply(TVornInterpreter& in);
+bool WordDivide(TVornInterpreter& in);
+void WordConcat(TVornInterpreter& in);
+
+// Comparisons: each pushes the integer 1 or 0.
+void WordLess(TVornInterpreter& in);
+void WordLessEqual(TVornInterpreter& in);
+void WordGreater(TVornInterpreter& in);
+void WordGreaterEqual(TVornInterpreter& in);
+void WordEqual(TVornInterpreter& in);
+void WordNotEqual(TVornInterpreter& in);
+void WordStrictEqual(TVornInterpreter& in);
+void WordStrictNotEqual(TVornInterpreter& in);
+
+// Control flow: "!", "if", "while" and "?".
+void WordRun(TVornInterpreter& in);
+void WordIf(TVornInterpreter& in);
+void WordWhile(TVornInterpreter& in);
+void WordChoose(TVornInterpreter& in);
+
+// Output and conversion.
+void WordPrint(TVornInterpreter& in);
+void WordPrintLine(TVornInterpreter& in);
+void WordHelloWorld(TVornInterpreter& in);
+void WordToInt(TVornInterpreter& in);
+void WordToFloat(TVornInterpreter& in);
+void WordToString(TVornInterpreter& in);
+
+} // namespace vorn

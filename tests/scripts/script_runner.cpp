@@ -1,0 +1,157 @@
+// Runs the vorn executable on the scripts of the case files and checks the
+// exact bytes it writes and its exit status; one GoogleTest test per case.
+//
+// Usage: vorn_script_runner [gtest options] <vorn> <case file or directory>...
+#include "case_file.hpp"
+#include "child_process.hpp"
+#include "escapes.hpp"
+#include "temp_script.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+namespace script_tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::chrono::seconds CaseTimeout{60};
+
+std::optional<std::string> ReadWholeFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// GoogleTest names may not hold blanks or punctuation.
+std::string TestName(const std::string& caseName) {
+  std::string name = caseName;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+std::string DescribeOutputDifference(const std::string& expected, const std::string& actual) {
+  auto [expectedEnd, actualEnd] =
+      std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+  std::ostringstream report;
+  report << "standard output differs from byte " << (expectedEnd - expected.begin()) << " on\n"
+         << "  expected: \"" << EscapeForDisplay(expected) << "\"\n"
+         << "  actual:   \"" << EscapeForDisplay(actual) << "\"";
+  return report.str();
+}
+
+ProcessResult RunCase(const std::string& vorn, const ScriptCase& scriptCase) {
+  std::vector<std::string> argv{vorn};
+  std::string_view input;
+  std::optional<TempScript> file;
+  switch (scriptCase.Source) {
+  case ScriptSource::StandardInput: input = scriptCase.Script; break;
+  case ScriptSource::TempFile:
+    file.emplace(scriptCase.Script);
+    if (file->Path().empty()) {
+      ProcessResult failed;
+      failed.StartError = "cannot write the script file";
+      return failed;
+    }
+    argv.push_back(file->Path());
+    break;
+  case ScriptSource::GivenPath: argv.push_back(scriptCase.Path); break;
+  }
+  argv.insert(argv.end(), scriptCase.Arguments.begin(), scriptCase.Arguments.end());
+  return RunProcess(argv, input, CaseTimeout);
+}
+
+class ScriptCaseTest : public testing::Test {
+public:
+  ScriptCaseTest(std::string vorn, std::string caseFile, ScriptCase scriptCase)
+      : Vorn(std::move(vorn)), CaseFilePath(std::move(caseFile)), Case(std::move(scriptCase)) {}
+
+  void TestBody() override {
+    // Points the report at the case, not at this file.
+    testing::ScopedTrace where(CaseFilePath.c_str(), Case.Line,
+                               "script: \"" + EscapeForDisplay(Case.Script) + "\"");
+    ProcessResult result = RunCase(Vorn, Case);
+    ASSERT_EQ(result.StartError, "");
+    ASSERT_FALSE(result.TimedOut) << "still running after " << CaseTimeout.count() << " s";
+    ASSERT_EQ(result.Signal, 0) << "ended by a signal";
+    EXPECT_TRUE(result.Stdout == Case.ExpectedOutput)
+        << DescribeOutputDifference(Case.ExpectedOutput, result.Stdout);
+    EXPECT_EQ(result.ExitStatus, Case.ExpectedStatus) << "exit status";
+    // vorn writes nothing at all to standard error.
+    EXPECT_EQ(EscapeForDisplay(result.Stderr), "") << "standard error";
+  }
+
+private:
+  std::string Vorn;
+  std::string CaseFilePath;
+  ScriptCase Case;
+};
+
+// A case file that does not parse must fail, not shrink the suite silently.
+class BrokenCaseFileTest : public testing::Test {
+public:
+  explicit BrokenCaseFileTest(std::vector<std::string> errors) : Errors(std::move(errors)) {}
+  void TestBody() override {
+    for (const std::string& error : Errors)
+      ADD_FAILURE() << error;
+  }
+
+private:
+  std::vector<std::string> Errors;
+};
+
+void RegisterCaseFile(const std::string& vorn, const fs::path& path) {
+  std::optional<std::string> text = ReadWholeFile(path);
+  CaseFile cases = text ? ParseCaseFile(*text) : CaseFile{{}, {"cannot read the case file"}};
+  std::string suite = path.stem().string();
+  std::string file = path.string();
+  if (!cases.Errors.empty())
+    testing::RegisterTest(
+        suite.c_str(), "case_file_format", nullptr, nullptr, file.c_str(), 1,
+        [errors = cases.Errors]() -> testing::Test* { return new BrokenCaseFileTest(errors); });
+  for (ScriptCase& scriptCase : cases.Cases)
+    testing::RegisterTest(suite.c_str(), TestName(scriptCase.Name).c_str(), nullptr, nullptr,
+                          file.c_str(), scriptCase.Line,
+                          [vorn, file, scriptCase]() -> testing::Test* {
+                            return new ScriptCaseTest(vorn, file, scriptCase);
+                          });
+}
+
+// A directory stands for the case files in it, in name order.
+std::vector<fs::path> CaseFilesOf(const fs::path& argument) {
+  if (!fs::is_directory(argument)) return {argument};
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(argument))
+    if (entry.path().extension() == ".vt") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+} // namespace
+} // namespace script_tests
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (argc < 3) {
+    std::cerr << "usage: " << argv[0] << " [gtest options] <vorn> <case file or directory>...\n";
+    return 2;
+  }
+  // A script that ends before reading all of its standard input must not end the runner.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::string vorn = std::filesystem::absolute(argv[1]).string();
+  for (int i = 2; i < argc; ++i)
+    for (const auto& path : script_tests::CaseFilesOf(argv[i]))
+      script_tests::RegisterCaseFile(vorn, path);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,161 @@
+// The library as a host uses it: a runtime runs a script and gives its output
+// and exit status, and keeps its variables to itself, even where texts
+// remember the variable entries they name.
+#include "captured_runtime.hpp"
+
+#include "core/runtime.hpp"
+#include "core/variables.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+using namespace std::string_literals;
+using namespace std::string_view_literals;
+
+struct ScriptCase {
+  std::string Name;
+  std::string Script;
+  std::string Output;
+  int32_t Status;
+};
+
+void PrintTo(const ScriptCase& c, std::ostream* out) {
+  *out << c.Name;
+}
+
+class RunScriptTest : public ::testing::TestWithParam<ScriptCase> {};
+
+// The same script text runs three times, each in a fresh runtime: the first
+// run reads the text token by token, later runs use the form compiled and
+// kept with the text. Both must behave alike.
+TEST_P(RunScriptTest, GivesOutputAndStatus) {
+  const ScriptCase& c = GetParam();
+  TVornText script(c.Script);
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run + 1));
+    CapturedRuntime captured;
+    EXPECT_EQ(captured.Runtime.RunScript(script), c.Status);
+    EXPECT_EQ(captured.TakeOutput(), c.Output);
+    EXPECT_TRUE(captured.Runtime.Stack.empty()) << "values left after the run";
+    EXPECT_EQ(captured.Runtime.Depth, 0u);
+  }
+}
+
+const std::vector<ScriptCase> kScriptCases = {
+    {"Empty", "", "", 0},
+    {"WhitespaceOnly", " \n\t\r ", "", 0},
+    {"PrintLine", "\"Hi\" println", "Hi\r\n", 0},
+    {"LineFeedsGoOutAsCrLf", "\"a\\nb\\n\" print \"\\r\" print", "a\r\nb\r\n\r", 0},
+    {"NumberWordIsTheStatus", "42", "", 42},
+    {"ClearedStack", "1 2 ;", "", 0},
+    {"LeadingNumberOfText", "12abc", "", 12},
+    {"NegativeStatus", "-3", "", -3},
+    {"BlockRunForTheStatus", "{ 5 println 3 }", "5\r\n", 3},
+    {"TokenErrorKeepsTheTop", "7 \"abc\\", "TokenError: end of string was not found\r\n", 7},
+    {"ReturnStopsReading", "5 return 6 println", "", 5},
+    {"ReturnEndsOnlyTheBlock", "{ 1 return 2 } !", "", 1},
+    {"BlockStartsWithEmptyStack", "7 { println } !", "nullpo\r\n", 0},
+    {"UnsetVariable", "x $ println", "nullpo\r\n", 0},
+    {"VariableRoundTrip", "x 5 = ; x $ 1 + println", "6\r\n", 0},
+    {"ZeroByteEndsTheScript", "1 2 3\0 println 9"s, "", 3},
+    {"KeywordsAreCaseSensitive", "Print PRINT printx", "", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runtime, RunScriptTest, ::testing::ValuesIn(kScriptCases),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST(RuntimeIsolation, RuntimesDoNotShareVariables) {
+  CapturedRuntime first, second;
+  first.Runtime.RunScript(TVornText("x 5 ="));
+  second.Runtime.RunScript(TVornText("x $ println"));
+  first.Runtime.RunScript(TVornText("x $ println"));
+  EXPECT_EQ(second.TakeOutput(), "nullpo\r\n");
+  EXPECT_EQ(first.TakeOutput(), "5\r\n");
+}
+
+TEST(RuntimeIsolation, VariablesSurviveBetweenScriptsOfOneRuntime) {
+  CapturedRuntime captured;
+  for (const char* script : {"a 1 =", "b a $ 1 + =", "b $ println"})
+    captured.Runtime.RunScript(TVornText(script));
+  EXPECT_EQ(captured.TakeOutput(), "2\r\n");
+}
+
+TEST(VariableTable, FindMakesDefaultEntriesOncePerName) {
+  TVornVariables variables(1);
+  EXPECT_EQ(variables.Peek("x"sv), nullptr);
+  EXPECT_EQ(variables.Size(), 0u);
+
+  TVornVariableEntry& x = variables.Find("x"sv);
+  EXPECT_EQ(x.Value.Kind, vkNull);
+  EXPECT_TRUE(x.Value.Text.empty());
+  EXPECT_EQ(variables.Peek("x"sv), &x);
+  EXPECT_EQ(&variables.Find("x"sv), &x);
+  EXPECT_EQ(variables.Size(), 1u);
+
+  // Names are bytes: no folding of case, no trimming, the empty name counts.
+  for (std::string_view other : {"X", "x ", " x", "", "\xff", "nullpo"})
+    EXPECT_NE(&variables.Find(other), &x) << "name '" << other << "'";
+  EXPECT_EQ(variables.Size(), 7u);
+}
+
+// Texts remember the entry they name, so entries must never move.
+TEST(VariableTable, EntriesStayPutWhileTheTableGrows) {
+  TVornVariables variables(1);
+  TVornVariableEntry& first = variables.Find("first"sv);
+  first.Value = TVornObject(int32_t(11));
+  for (int i = 0; i < 20000; ++i)
+    variables.Find("name" + std::to_string(i));
+  EXPECT_EQ(&variables.Find("first"sv), &first);
+  EXPECT_EQ(first.Value.IntValue, 11);
+}
+
+// A text that found its entry in one runtime must not hand that entry to
+// another runtime, nor to one made after the first is gone.
+TEST(VariableCache, TextUsedInTwoRuntimesFindsEachOnesEntry) {
+  TVornRuntime a([](std::string_view) { return true; });
+  TVornRuntime b([](std::string_view) { return true; });
+  TVornText name("x");
+
+  a.Variables.Find(name).Value = TVornObject(int32_t(1));
+  TVornVariableEntry& inB = b.Variables.Find(name);
+  EXPECT_EQ(&inB, &b.Variables.Find("x"sv));
+  EXPECT_EQ(inB.Value.Kind, vkNull);
+  inB.Value = TVornObject(int32_t(2));
+
+  EXPECT_EQ(a.Variables.Find(name).Value.IntValue, 1);
+  EXPECT_EQ(b.Variables.Find(name).Value.IntValue, 2);
+}
+
+TEST(VariableCache, TextOutlivingItsRuntime) {
+  TVornText name("x");
+  auto gone = std::make_unique<TVornRuntime>([](std::string_view) { return true; });
+  gone->Variables.Find(name).Value = TVornObject(int32_t(1));
+  gone.reset();
+
+  TVornRuntime later([](std::string_view) { return true; });
+  TVornVariableEntry& entry = later.Variables.Find(name);
+  EXPECT_EQ(&entry, &later.Variables.Find("x"sv));
+  EXPECT_EQ(entry.Value.Kind, vkNull);
+}
+
+// The literals of a compiled script live with the script text and are shared
+// by every runtime that runs it.
+TEST(VariableCache, ScriptTextRunByTwoRuntimesInTurn) {
+  TVornText script("n n $ 1 + = println");
+  CapturedRuntime a, b;
+  for (int round = 0; round < 3; ++round) {
+    a.Runtime.RunScript(script);
+    if (round < 2) b.Runtime.RunScript(script);
+  }
+  EXPECT_EQ(a.TakeOutput(), "1\r\n2\r\n3\r\n");
+  EXPECT_EQ(b.TakeOutput(), "1\r\n2\r\n");
+}
+
+} // namespace
+} // namespace vorn

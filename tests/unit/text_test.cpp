@@ -1,0 +1,153 @@
+// Shared texts: slices view an owner's bytes, and Concat writes into an
+// owner's spare room when the head ends where the owner's written bytes end.
+// Whatever is shared, no holder may ever see its bytes change.
+#include "core/text.hpp"
+#include "core/value.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+std::string Str(const TVornText& text) {
+  return std::string(text.View());
+}
+
+enum class Op { Concat, Slice };
+enum class Sharing { SameOwner, NewOwner };
+
+struct TextStep {
+  Op Kind;
+  size_t From; // index of the text the step starts from (0 is the first)
+  std::string Tail;
+  size_t Offset = 0, Length = 0;
+  std::string Want;
+  Sharing Owner = Sharing::SameOwner;
+};
+
+struct TextCase {
+  std::string Name;
+  size_t Capacity;
+  std::string First;
+  std::vector<TextStep> Steps;
+};
+
+TextStep Append(size_t from, std::string tail, std::string want, Sharing owner) {
+  return {Op::Concat, from, std::move(tail), 0, 0, std::move(want), owner};
+}
+
+TextStep Cut(size_t from, size_t offset, size_t length, std::string want) {
+  return {Op::Slice, from, "", offset, length, std::move(want), Sharing::SameOwner};
+}
+
+// Each step makes a new text from an earlier one; after every step all texts
+// made so far must still read as they did when they were made.
+TEST(TextSharing, EveryHolderKeepsItsBytes) {
+  const Sharing same = Sharing::SameOwner, fresh = Sharing::NewOwner;
+  const std::vector<TextCase> cases = {
+      {"ChainOfAppends",
+       64,
+       "abc",
+       {Append(0, "def", "abcdef", same), Append(1, "ghi", "abcdefghi", same),
+        Append(0, "XYZ", "abcXYZ", fresh), Append(1, "!", "abcdef!", fresh),
+        Append(2, "jkl", "abcdefghijkl", same)}},
+      {"SiblingHeads",
+       64,
+       "abc",
+       {Append(0, "1", "abc1", same), Append(0, "2", "abc2", fresh), Append(1, "3", "abc13", same),
+        Append(2, "4", "abc24", same), Append(1, "5", "abc15", fresh)}},
+      {"FullOwnerCopies",
+       4,
+       "abcd",
+       {Append(0, "e", "abcde", fresh), Append(1, "f", "abcdef", same)}},
+      {"SlicesAndConcat",
+       64,
+       "abcdef",
+       {Cut(0, 1, 3, "bcd"), Cut(1, 1, 2, "cd"), Append(1, "X", "bcdX", fresh), Cut(0, 3, 3, "def"),
+        Append(4, "G", "defG", same), Append(0, "H", "abcdefH", fresh),
+        Append(5, "I", "defGI", same)}},
+      {"WholeAndEmptySlices",
+       16,
+       "abc",
+       {Cut(0, 0, 3, "abc"), Cut(0, 1, 0, ""), Append(1, "d", "abcd", same)}},
+      {"EmptyTail", 16, "abc", {Append(0, "", "abc", same), Append(1, "d", "abcd", same)}},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TVornText first = TVornText::WithCapacity(c.Capacity);
+    first.AppendInPlace(c.First);
+    std::vector<TVornText> texts = {first};
+    std::vector<std::string> wants = {c.First};
+    for (size_t i = 0; i < c.Steps.size(); ++i) {
+      const TextStep& step = c.Steps[i];
+      SCOPED_TRACE("step " + std::to_string(i + 1));
+      const TVornText& from = texts[step.From];
+      TVornText made = step.Kind == Op::Concat ? TVornText::Concat(from, step.Tail)
+                                               : from.Slice(step.Offset, step.Length);
+      EXPECT_EQ(Str(made), step.Want);
+      if (!made.empty()) {
+        bool sameOwner = made.Rep()->Owner == from.Rep()->Owner;
+        EXPECT_EQ(sameOwner, step.Owner == Sharing::SameOwner);
+      }
+      texts.push_back(made);
+      wants.push_back(step.Want);
+      for (size_t j = 0; j < texts.size(); ++j)
+        EXPECT_EQ(Str(texts[j]), wants[j]) << "text " << j << " changed";
+    }
+  }
+}
+
+TEST(TextSharing, ViewsKeepTheirOwnerAlive) {
+  TVornText view, joined;
+  {
+    TVornText owner = TVornText::WithCapacity(32);
+    owner.AppendInPlace("hello world");
+    view = owner.Slice(6, 5);
+    joined = TVornText::Concat(owner, "!");
+  }
+  EXPECT_EQ(Str(view), "world");
+  EXPECT_EQ(Str(joined), "hello world!");
+  TVornText inner = view.Slice(1, 3);
+  view = TVornText();
+  EXPECT_EQ(Str(inner), "orl");
+}
+
+TEST(TextSharing, AssignmentToItselfKeepsTheText) {
+  TVornText text("abc");
+  TVornText& alias = text;
+  text = alias;
+  EXPECT_EQ(Str(text), "abc");
+  text = std::move(alias);
+  EXPECT_EQ(Str(text), "abc");
+}
+
+// Readings are kept with each text; an extension made in place is another
+// text and must be read afresh, while the head keeps its own reading.
+TEST(TextSharing, CachedReadingsBelongToOneText) {
+  struct Case {
+    std::string Head, Tail;
+    int32_t HeadInt, JoinedInt;
+    double HeadFloat, JoinedFloat;
+  };
+  for (const Case& c : {Case{"12", "3", 12, 123, 12.0, 123.0}, Case{"1.5", "e2", 1, 1, 1.5, 150.0},
+                        Case{"-", "7", 0, -7, 0.0, -7.0}}) {
+    SCOPED_TRACE(c.Head + c.Tail);
+    TVornText head = TVornText::WithCapacity(16);
+    head.AppendInPlace(c.Head);
+    TVornObject headValue(head);
+    EXPECT_EQ(PlainAsInt(headValue), c.HeadInt);
+    EXPECT_EQ(PlainAsFloat(headValue), c.HeadFloat);
+    TVornObject joined(TVornText::Concat(head, c.Tail));
+    ASSERT_EQ(joined.Text.Rep()->Owner, head.Rep()) << "expected an append in place";
+    EXPECT_EQ(PlainAsInt(joined), c.JoinedInt);
+    EXPECT_EQ(PlainAsFloat(joined), c.JoinedFloat);
+    EXPECT_EQ(PlainAsInt(headValue), c.HeadInt);
+    EXPECT_EQ(PlainAsFloat(headValue), c.HeadFloat);
+  }
+}
+
+} // namespace
+} // namespace vorn

@@ -1,0 +1,303 @@
+// The tokenizer as the interpreter exposes it: NextToken moves one token from
+// Source into Token. Also the long-block path of the scanner, where matching
+// braces come from an index kept with the owning text.
+#include "core/interpreter.hpp"
+#include "core/runtime.hpp"
+#include "core/text.hpp"
+#include "core/tokenizer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kEscapeError(kUnterminatedEscape);
+
+struct TokenStep {
+  TokenKind Kind;
+  std::string Token;
+  std::string Source; // what is left unread after the call
+};
+
+struct TokenCase {
+  std::string Name;
+  std::string Text;
+  std::vector<TokenStep> Steps;
+  // Most texts are read to their end; then every further call must give an
+  // empty word and leave both strings empty.
+  bool ReachesEnd = true;
+};
+
+// Prints only the name, so that failures of binary cases stay readable.
+void PrintTo(const TokenCase& c, std::ostream* out) {
+  *out << c.Name;
+}
+
+// Walks `text` with NextToken of an interpreter that has nothing else to do.
+class TokenWalker {
+public:
+  explicit TokenWalker(std::string text) : text_(std::move(text)), in_(runtime_) {
+    in_.Source = text_;
+  }
+  TokenKind Next() { return in_.NextToken(); }
+  const std::string& Token() const { return in_.Token; }
+  std::string Source() const { return std::string(in_.Source); }
+
+private:
+  std::string text_;
+  TVornRuntime runtime_{[](std::string_view) { return true; }};
+  TVornInterpreter in_;
+};
+
+void ExpectSteps(TokenWalker& walker, const std::vector<TokenStep>& steps) {
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE("call " + std::to_string(i + 1));
+    TokenKind kind = walker.Next();
+    EXPECT_EQ(kind, steps[i].Kind);
+    EXPECT_EQ(walker.Token(), steps[i].Token);
+    EXPECT_EQ(walker.Source(), steps[i].Source);
+  }
+}
+
+void ExpectExhausted(TokenWalker& walker) {
+  for (int extra = 0; extra < 3; ++extra) {
+    SCOPED_TRACE("call after the end " + std::to_string(extra + 1));
+    EXPECT_EQ(walker.Next(), tkWord);
+    EXPECT_EQ(walker.Token(), "");
+    EXPECT_EQ(walker.Source(), "");
+  }
+}
+
+class NextTokenTest : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(NextTokenTest, GivesKindTokenAndRest) {
+  const TokenCase& c = GetParam();
+  TokenWalker walker(c.Text);
+  ExpectSteps(walker, c.Steps);
+  if (c.ReachesEnd) ExpectExhausted(walker);
+}
+
+const std::vector<TokenCase> kTokenCases = {
+    // Words and whitespace.
+    {"EmptyText", "", {}},
+    {"WhitespaceOnly", " \t\n\r\x01\x1f\x0b ", {{tkWord, "", ""}}},
+    {"TwoWords", "abc def", {{tkWord, "abc", " def"}, {tkWord, "def", ""}}},
+    {"WordKeepsEndingWhitespace", "abc\n\ndef", {{tkWord, "abc", "\n\ndef"}, {tkWord, "def", ""}}},
+    {"HighAndDeleteBytesAreWordBytes",
+     "\x7f\x80z\xff \xc3\xa9",
+     {{tkWord, "\x7f\x80z\xff", " \xc3\xa9"}, {tkWord, "\xc3\xa9", ""}}},
+    {"CloseBraceInsideWord", "a}b", {{tkWord, "a}b", ""}}},
+    {"LoneCloseBrace", "} x", {{tkWord, "}", " x"}, {tkWord, "x", ""}}},
+    {"BlockInsideWord", "a{b} c", {{tkWord, "a{b}", " c"}, {tkWord, "c", ""}}},
+    {"QuotesInsideWord", "a\"b\"", {{tkWord, "a\"b\"", ""}}},
+    {"BackslashInsideWord", "a\\", {{tkWord, "a\\", ""}}},
+
+    // Zero bytes end the text; nothing after one is read.
+    {"ZeroByteEndsWord", "abc\0def ghi"s, {{tkWord, "abc", ""}}},
+    {"ZeroByteFirst", "\0abc"s, {{tkWord, "", ""}}},
+    {"ZeroByteAfterWhitespace", "a \0b"s, {{tkWord, "a", " "}, {tkWord, "", ""}}},
+    {"ZeroByteEndsBlock", "{ab\0cd}"s, {{tkBlock, "ab", ""}}},
+    {"ZeroByteEndsString", "\"ab\0cd\""s, {{tkString, "ab", ""}}},
+
+    // Blocks.
+    {"NestedBlock", "{a {b} c} d", {{tkBlock, "a {b} c", " d"}, {tkWord, "d", ""}}},
+    {"EmptyBlock", "{}", {{tkBlock, "", ""}}},
+    {"BlockKeepsBytesAsWritten", "{ \"a\\n\"\n\tx }", {{tkBlock, " \"a\\n\"\n\tx ", ""}}},
+    {"BraceInQuotesCounts", "{ \"}\" }", {{tkBlock, " \"", "\" }"}, {tkString, " }", ""}}},
+    {"BraceAfterBackslashCounts", "{\\}x}", {{tkBlock, "\\", "x}"}, {tkWord, "x}", ""}}},
+    {"UnclosedBlock", "{ 1 2", {{tkBlock, " 1 2", ""}}},
+    {"UnclosedNestedBlock", "{{}", {{tkBlock, "{}", ""}}},
+    {"BlockNeedsNoWhitespaceAfter", "{a}b", {{tkBlock, "a", "b"}, {tkWord, "b", ""}}},
+    {"BlockAfterBlock", "{a}{b}", {{tkBlock, "a", "{b}"}, {tkBlock, "b", ""}}},
+
+    // Strings.
+    {"PlainString", "\"a b\tc\nd\" e", {{tkString, "a b\tc\nd", " e"}, {tkWord, "e", ""}}},
+    {"EmptyString", "\"\"", {{tkString, "", ""}}},
+    {"LineFeedEscape", "\"a\\nb\"", {{tkString, "a\nb", ""}}},
+    {"CarriageReturnEscape", "\"a\\rb\"", {{tkString, "a\rb", ""}}},
+    {"OtherEscapesGiveTheByte", "\"\\\"\\\\\\t\\ \\{\\\xff\"", {{tkString, "\"\\t {\xff", ""}}},
+    {"EscapedLineFeedByte", "\"a\\\nb\"", {{tkString, "a\nb", ""}}},
+    {"UnclosedString", "\"abc", {{tkString, "abc", ""}}},
+    {"UnclosedStringAfterEscape", "\"a\\\"", {{tkString, "a\"", ""}}},
+    {"StringsNeedNoWhitespace", "\"a\"\"b\"", {{tkString, "a", "\"b\""}, {tkString, "b", ""}}},
+    {"StringThenWord", "\"a\"b", {{tkString, "a", "b"}, {tkWord, "b", ""}}},
+
+    // The one token error: a backslash with nothing after it. Source is left
+    // as it was, so asking again gives the same error.
+    {"BackslashLastByte",
+     "\"abc\\",
+     {{tkError, kEscapeError, "\"abc\\"}, {tkError, kEscapeError, "\"abc\\"}},
+     false},
+    {"BackslashLastByteAfterWord",
+     "7 \"abc\\",
+     {{tkWord, "7", " \"abc\\"}, {tkError, kEscapeError, " \"abc\\"}},
+     false},
+    {"BackslashBeforeZeroByte", "\"abc\\\0xyz"s, {{tkError, kEscapeError, "\"abc\\\0xyz"s}}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tokenizer, NextTokenTest, ::testing::ValuesIn(kTokenCases),
+                         [](const auto& info) { return info.param.Name; });
+
+// Every byte from 1 to 32 separates words; every byte from 33 up belongs to
+// the word it stands in, braces and quotes included when not first.
+TEST(NextTokenBytes, EveryByteInsideAWord) {
+  for (int byte = 1; byte <= 255; ++byte) {
+    SCOPED_TRACE("byte " + std::to_string(byte));
+    const std::string text = {'x', char(byte), 'y'};
+    TokenWalker walker(text);
+    if (byte <= 32) {
+      ExpectSteps(walker, {{tkWord, "x", text.substr(1)}, {tkWord, "y", ""}});
+    } else {
+      ExpectSteps(walker, {{tkWord, text, ""}});
+    }
+    ExpectExhausted(walker);
+  }
+}
+
+TEST(NextTokenBytes, EveryByteAtTheStart) {
+  for (int byte = 1; byte <= 255; ++byte) {
+    if (byte == '{' || byte == '"') continue; // these start blocks and strings
+    SCOPED_TRACE("byte " + std::to_string(byte));
+    std::string text = std::string(1, char(byte)) + "z";
+    TokenWalker walker(text);
+    ExpectSteps(walker, {{tkWord, byte <= 32 ? "z" : text, ""}});
+    ExpectExhausted(walker);
+  }
+}
+
+// Long blocks: beyond the direct scan's reach the scanner asks the brace index
+// of the text that owns the bytes. Its answers must be those of a plain scan.
+
+struct ScanResult {
+  TokenKind Kind;
+  std::string Token;
+  std::string Rest;
+};
+
+ScanResult ScanFirst(std::string_view text, const TVornText* owner) {
+  TVornScanner scanner(text, owner);
+  TVornScannedToken token;
+  TokenKind kind = scanner.Next(token);
+  return {kind, std::string(scanner.Bytes(token)), std::string(scanner.Rest())};
+}
+
+void ExpectScan(const ScanResult& got, const ScanResult& want) {
+  EXPECT_EQ(got.Kind, want.Kind);
+  // Whole texts of many kilobytes make useless messages; sizes and a
+  // comparison say enough.
+  EXPECT_EQ(got.Token.size(), want.Token.size());
+  EXPECT_TRUE(got.Token == want.Token);
+  EXPECT_EQ(got.Rest.size(), want.Rest.size());
+  EXPECT_TRUE(got.Rest == want.Rest);
+}
+
+// A body longer than the direct scan's reach, with balanced nested blocks,
+// quotes and backslashes spread through it.
+std::string LongBody(size_t length) {
+  std::string body;
+  while (body.size() < length)
+    body += " x {y {\"z\\\"} w} ";
+  return body;
+}
+
+struct LongBlockCase {
+  std::string Name;
+  std::string Text;
+  ScanResult Want;
+};
+
+std::vector<LongBlockCase> LongBlockCases() {
+  const std::string body = LongBody(70000);
+  return {
+      {"Closed", "{" + body + "} tail", {tkBlock, body, " tail"}},
+      {"Unclosed", "{" + body, {tkBlock, body, ""}},
+      {"InnerBraceLeftOpen", "{{" + body + "}", {tkBlock, "{" + body + "}", ""}},
+      {"CloseBraceAfterZeroByte", "{" + body + "\0}"s, {tkBlock, body, ""}},
+      {"LeadingWhitespace", "\n\t {" + body + "}}", {tkBlock, body, "}"}},
+  };
+}
+
+TEST(LongBlock, OwnerIndexAgreesWithPlainScan) {
+  for (const LongBlockCase& c : LongBlockCases()) {
+    SCOPED_TRACE(c.Name);
+    TVornText owner(c.Text);
+    std::string_view code = CutAtZero(owner.View());
+    {
+      SCOPED_TRACE("scanned through the owner");
+      ExpectScan(ScanFirst(code, &owner), c.Want);
+    }
+    {
+      SCOPED_TRACE("scanned without an owner");
+      ExpectScan(ScanFirst(code, nullptr), c.Want);
+    }
+    {
+      SCOPED_TRACE("NextToken");
+      TokenWalker walker(c.Text);
+      ScanResult got{walker.Next(), walker.Token(), walker.Source()};
+      ExpectScan(got, c.Want);
+    }
+  }
+}
+
+// Nesting deeper than the direct scan's reach. Entering the text at any depth
+// must find the brace that matches the one there, not some other level's.
+TEST(LongBlock, DeepNestingEnteredAtAnyDepth) {
+  constexpr size_t kDepth = 100000;
+  const std::string text = std::string(kDepth, '{') + "x" + std::string(kDepth, '}') + " tail";
+  TVornText owner(text);
+  for (size_t depth : {size_t(0), size_t(1), size_t(2), kDepth / 2, kDepth - 2, kDepth - 1}) {
+    SCOPED_TRACE("entered at depth " + std::to_string(depth));
+    size_t inner = kDepth - depth - 1;
+    ScanResult want{tkBlock, std::string(inner, '{') + "x" + std::string(inner, '}'),
+                    std::string(depth, '}') + " tail"};
+    std::string_view code = owner.View().substr(depth);
+    ExpectScan(ScanFirst(code, &owner), want);
+    ExpectScan(ScanFirst(code, nullptr), want);
+  }
+}
+
+// Block values are views of the script; scanning one finds its place in the
+// owner's bytes by its offset there.
+TEST(LongBlock, NestedBlocksScannedThroughTheirViews) {
+  constexpr size_t kDepth = 70000;
+  const std::string prefix = "}}{{ \"{\" ";
+  const std::string text =
+      prefix + std::string(kDepth, '{') + "x" + std::string(kDepth, '}') + " tail";
+  TVornText owner(text);
+  TVornText block = owner.Slice(prefix.size(), text.size() - prefix.size());
+  for (size_t level = 0; level < 3; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    size_t inner = kDepth - level - 1;
+    std::string wantToken = std::string(inner, '{') + "x" + std::string(inner, '}');
+    TVornScanner scanner(block.View(), &block);
+    TVornScannedToken token;
+    ASSERT_EQ(scanner.Next(token), tkBlock);
+    ASSERT_EQ(token.Length, wantToken.size());
+    ASSERT_TRUE(scanner.Bytes(token) == wantToken);
+    size_t offset = static_cast<size_t>(scanner.Bytes(token).data() - block.data());
+    block = block.Slice(offset, token.Length);
+  }
+}
+
+// The owner's written bytes may grow by an append in place after its brace
+// index was built; a scan reaching into the new bytes must see them.
+TEST(LongBlock, IndexFollowsBytesAppendedInPlace) {
+  const std::string body = LongBody(70000);
+  TVornText head = TVornText::WithCapacity(2 * body.size());
+  head.AppendInPlace("{" + body);
+  ExpectScan(ScanFirst(head.View(), &head), {tkBlock, body, ""});
+
+  TVornText grown = TVornText::Concat(head, "} tail");
+  ASSERT_EQ(grown.Rep()->Owner, head.Rep()) << "the append was expected to happen in place";
+  ExpectScan(ScanFirst(grown.View(), &grown), {tkBlock, body, " tail"});
+  ExpectScan(ScanFirst(head.View(), &head), {tkBlock, body, ""});
+}
+
+} // namespace
+} // namespace vorn

@@ -93,8 +93,8 @@ TVornObject TVornInterpreter::Execute(const TVornText& source) {
 }
 
 TokenKind TVornInterpreter::NextToken() {
-  Source = CutAtZero(Source);
-  TVornScanner scanner(Source);
+  // A zero byte ends the text; an error leaves Source exactly as it was.
+  TVornScanner scanner(CutAtZero(Source));
   TVornScannedToken token;
   TokenKind kind = scanner.Next(token);
   switch (kind) {

@@ -23,10 +23,14 @@ size_t SkipSpace(std::string_view text) {
   return i;
 }
 
-// The decimal exponent of a number's leading significant digit, used only to
-// tell an overflow from an underflow; saturates far beyond the double range.
-long LeadingExponent(std::string_view number) {
-  long exponent = 0;
+// Beyond any digit count a text can have, and any exponent that matters.
+constexpr int64_t kExponentCap = 1'000'000'000'000'000;
+
+// The decimal exponent of a number's leading significant digit (plus one),
+// used only to tell an overflow from an underflow. Digit counts are exact;
+// the written exponent saturates far beyond the double range.
+int64_t LeadingExponent(std::string_view number) {
+  int64_t exponent = 0;
   bool seenPoint = false, seenSignificant = false;
   size_t i = 0;
   for (; i < number.size() && (IsDigit(number[i]) || number[i] == '.'); ++i) {
@@ -35,18 +39,18 @@ long LeadingExponent(std::string_view number) {
     } else if (number[i] != '0' || seenSignificant) {
       if (!seenSignificant && seenPoint) ++exponent; // the digit itself
       seenSignificant = true;
-      if (!seenPoint && exponent < 100000) ++exponent;
+      if (!seenPoint) ++exponent;
     } else if (seenPoint) {
-      if (exponent > -100000) --exponent;
+      --exponent;
     }
   }
   if (i < number.size()) { // exponent part
     ++i;
     bool negative = i < number.size() && number[i] == '-';
     if (i < number.size() && (number[i] == '-' || number[i] == '+')) ++i;
-    long value = 0;
+    int64_t value = 0;
     for (; i < number.size(); ++i)
-      if (value < 100000) value = value * 10 + (number[i] - '0');
+      if (value < kExponentCap) value = value * 10 + (number[i] - '0');
     exponent += negative ? -value : value;
   }
   return exponent;

@@ -57,9 +57,10 @@ public:
   }
   TVornText(TVornText&& other) noexcept : rep_(other.rep_) { other.rep_ = nullptr; }
   TVornText& operator=(const TVornText& other) noexcept {
-    if (other.rep_) ++other.rep_->Refs;
+    TextRep* rep = other.rep_; // `other` may be this text
+    if (rep) ++rep->Refs;
     Release();
-    rep_ = other.rep_;
+    rep_ = rep;
     return *this;
   }
   TVornText& operator=(TVornText&& other) noexcept {

@@ -5,6 +5,7 @@
 #include "case_file.hpp"
 #include "child_process.hpp"
 #include "escapes.hpp"
+#include "markdown_cases.hpp"
 #include "temp_script.hpp"
 
 #include <gtest/gtest.h>
@@ -113,7 +114,10 @@ private:
 
 void RegisterCaseFile(const std::string& vorn, const fs::path& path) {
   std::optional<std::string> text = ReadWholeFile(path);
-  CaseFile cases = text ? ParseCaseFile(*text) : CaseFile{{}, {"cannot read the case file"}};
+  bool markdown = path.extension() == ".md";
+  CaseFile cases = !text      ? CaseFile{{}, {"cannot read the case file"}}
+                   : markdown ? ParseMarkdownExamples(*text)
+                              : ParseCaseFile(*text);
   std::string suite = path.stem().string();
   std::string file = path.string();
   if (!cases.Errors.empty())

@@ -5,6 +5,7 @@
 // recursive blocks are tokenized once. Both paths dispatch through Step.
 #include "core/interpreter.hpp"
 
+#include "core/fused_ops.hpp"
 #include "words/words.hpp"
 
 #include <new>
@@ -52,6 +53,46 @@ inline bool Step(TVornInterpreter& in, OpCode code, const TVornObject& literal) 
   case OpCode::TokenError: WriteTokenError(in.Runtime); return false;
   case OpCode::Return:
   case OpCode::End: return false;
+  case OpCode::GetLiteral: in.Push(in.Runtime.Variables.Find(literal.Text).Value); return true;
+  case OpCode::AddLiteral:
+    ArithmeticWithLiteral(
+        in, literal, WordAdd, [](uint32_t i, uint32_t j) { return i + j; },
+        [](long double x, long double y) { return x + y; });
+    return true;
+  case OpCode::SubtractLiteral:
+    ArithmeticWithLiteral(
+        in, literal, WordSubtract, [](uint32_t i, uint32_t j) { return i - j; },
+        [](long double x, long double y) { return x - y; });
+    return true;
+  case OpCode::MultiplyLiteral:
+    ArithmeticWithLiteral(
+        in, literal, WordMultiply, [](uint32_t i, uint32_t j) { return i * j; },
+        [](long double x, long double y) { return x * y; });
+    return true;
+  case OpCode::DivideLiteral: return DivideByLiteral(in, literal);
+  case OpCode::ConcatLiteral: ConcatLiteral(in, literal); return true;
+  case OpCode::LessLiteral:
+    OrderWithLiteral(in, literal, WordLess, [](auto x, auto y) { return x < y; });
+    return true;
+  case OpCode::LessEqualLiteral:
+    OrderWithLiteral(in, literal, WordLessEqual, [](auto x, auto y) { return x <= y; });
+    return true;
+  case OpCode::GreaterLiteral:
+    OrderWithLiteral(in, literal, WordGreater, [](auto x, auto y) { return x > y; });
+    return true;
+  case OpCode::GreaterEqualLiteral:
+    OrderWithLiteral(in, literal, WordGreaterEqual, [](auto x, auto y) { return x >= y; });
+    return true;
+  case OpCode::EqualLiteral: EqualWithLiteral(in, literal, false, false, WordEqual); return true;
+  case OpCode::NotEqualLiteral:
+    EqualWithLiteral(in, literal, false, true, WordNotEqual);
+    return true;
+  case OpCode::StrictEqualLiteral:
+    EqualWithLiteral(in, literal, true, false, WordStrictEqual);
+    return true;
+  case OpCode::StrictNotEqualLiteral:
+    EqualWithLiteral(in, literal, true, true, WordStrictNotEqual);
+    return true;
   }
   return false;
 }

@@ -45,6 +45,8 @@ public:
     return Runtime.Stack.size() > base_ ? Runtime.Stack.back() : TVornObject();
   }
   void Clear() { Runtime.Stack.resize(base_); }
+  // Where this interpreter's stack starts in the runtime's value stack.
+  size_t Base() const { return base_; }
   // This interpreter's stack, bottom first.
   std::span<const TVornObject> Stack() const {
     return std::span<const TVornObject>(Runtime.Stack).subspan(base_);

@@ -44,6 +44,44 @@ constexpr Keyword kKeywords[] = {
     {"HelloWorld", OpCode::HelloWorld},
 };
 
+// The fused op of a string literal followed by `word`, or Push if none.
+OpCode FusedWithLiteral(OpCode word) {
+  switch (word) {
+  case OpCode::Get: return OpCode::GetLiteral;
+  case OpCode::Add: return OpCode::AddLiteral;
+  case OpCode::Subtract: return OpCode::SubtractLiteral;
+  case OpCode::Multiply: return OpCode::MultiplyLiteral;
+  case OpCode::Divide: return OpCode::DivideLiteral;
+  case OpCode::Concat: return OpCode::ConcatLiteral;
+  case OpCode::Less: return OpCode::LessLiteral;
+  case OpCode::LessEqual: return OpCode::LessEqualLiteral;
+  case OpCode::Greater: return OpCode::GreaterLiteral;
+  case OpCode::GreaterEqual: return OpCode::GreaterEqualLiteral;
+  case OpCode::Equal: return OpCode::EqualLiteral;
+  case OpCode::NotEqual: return OpCode::NotEqualLiteral;
+  case OpCode::StrictEqual: return OpCode::StrictEqualLiteral;
+  case OpCode::StrictNotEqual: return OpCode::StrictNotEqualLiteral;
+  default: return OpCode::Push;
+  }
+}
+
+void FuseLiterals(std::vector<TVornOp>& ops) {
+  size_t out = 0;
+  for (size_t i = 0; i < ops.size(); ++i) {
+    if (i + 1 < ops.size() && ops[i].Code == OpCode::Push && ops[i].Value.Kind == vkString) {
+      OpCode fused = FusedWithLiteral(ops[i + 1].Code);
+      if (fused != OpCode::Push) {
+        ops[i].Code = fused;
+        ops[out++] = std::move(ops[i++]);
+        continue;
+      }
+    }
+    if (out != i) ops[out] = std::move(ops[i]);
+    ++out;
+  }
+  ops.resize(out);
+}
+
 } // namespace
 
 OpCode KeywordOp(std::string_view word) noexcept {
@@ -110,6 +148,7 @@ TVornProgram* TVornProgram::Compile(const TVornText& owner, std::string_view cod
     TokenToOp(scanner, token, owner, /*copyBlocks=*/true, op);
     if (op.Code == OpCode::Return || op.Code == OpCode::End || op.Code == OpCode::TokenError) break;
   }
+  FuseLiterals(program->ops_);
   program->ops_.shrink_to_fit();
   return program.release();
 }

@@ -47,6 +47,24 @@ enum class OpCode : uint8_t {
   End, // the empty word: the text is exhausted
   HelloWorld,
   TokenError,
+  // Fused ops of compiled programs: a string literal followed by a word that
+  // takes it as its right operand (or, for Get, as the name). They behave
+  // exactly like the pair; the literal's conversions have no effects, so
+  // they can be cached with its text.
+  GetLiteral,
+  AddLiteral,
+  SubtractLiteral,
+  MultiplyLiteral,
+  DivideLiteral,
+  ConcatLiteral,
+  LessLiteral,
+  LessEqualLiteral,
+  GreaterLiteral,
+  GreaterEqualLiteral,
+  EqualLiteral,
+  NotEqualLiteral,
+  StrictEqualLiteral,
+  StrictNotEqualLiteral,
 };
 
 // The op of a word: its keyword's op, or Push for any other word.

@@ -1,0 +1,92 @@
+// Fast paths of the fused ops: a word whose right operand is a string
+// literal of the running program, applied to the value beneath it.
+//
+// When that value is a number or a string, its conversion runs no code, so
+// the word can work on the stack top in place. A block (whose conversion runs
+// code) or an empty stack takes the general path: push the literal, run the
+// word.
+#pragma once
+
+#include "core/interpreter.hpp"
+#include "core/numbers.hpp"
+#include "words/words.hpp"
+
+namespace vorn {
+
+// The value beneath the literal, when the fast path applies to it.
+inline TVornObject* PlainLeftOperand(TVornInterpreter& in) {
+  std::vector<TVornObject>& stack = in.Runtime.Stack;
+  if (stack.size() <= in.Base() || stack.back().Kind == vkBlock) return nullptr;
+  return &stack.back();
+}
+
+// "+", "-", "*" with a literal right operand.
+template <typename IntOp, typename FloatOp>
+inline void ArithmeticWithLiteral(TVornInterpreter& in, const TVornObject& literal,
+                                  void (*word)(TVornInterpreter&), IntOp intOp, FloatOp floatOp) {
+  TVornObject* left = PlainLeftOperand(in);
+  if (!left) {
+    in.Push(literal);
+    word(in);
+  } else if (left->Kind == vkFloat) {
+    *left = TVornObject(RoundToSingle(floatOp(PlainAsFloat(*left), PlainAsFloat(literal))));
+  } else {
+    auto i = static_cast<uint32_t>(PlainAsInt(*left));
+    auto j = static_cast<uint32_t>(PlainAsInt(literal));
+    *left = TVornObject(static_cast<int32_t>(intOp(i, j)));
+  }
+}
+
+// "/" with a literal divisor; false when the run ends on a zero divisor.
+inline bool DivideByLiteral(TVornInterpreter& in, const TVornObject& literal) {
+  TVornObject* left = PlainLeftOperand(in);
+  if (!left || left->Kind == vkFloat || PlainAsInt(literal) == 0 || PlainAsInt(literal) == -1) {
+    in.Push(literal);
+    return WordDivide(in);
+  }
+  *left = TVornObject(PlainAsInt(*left) / PlainAsInt(literal));
+  return true;
+}
+
+// The ordering words with a literal right operand.
+template <typename Relation>
+inline void OrderWithLiteral(TVornInterpreter& in, const TVornObject& literal,
+                             void (*word)(TVornInterpreter&), Relation holds) {
+  TVornObject* left = PlainLeftOperand(in);
+  if (!left) {
+    in.Push(literal);
+    word(in);
+    return;
+  }
+  bool truth = left->Kind == vkFloat ? holds(PlainAsFloat(*left), PlainAsFloat(literal))
+                                     : holds(PlainAsInt(*left), PlainAsInt(literal));
+  *left = TVornObject(int32_t(truth));
+}
+
+// "==", "!=", "===", "!==" with a literal (a string) right operand.
+inline void EqualWithLiteral(TVornInterpreter& in, const TVornObject& literal, bool strict,
+                             bool negate, void (*word)(TVornInterpreter&)) {
+  TVornObject* left = PlainLeftOperand(in);
+  if (!left) {
+    in.Push(literal);
+    word(in);
+    return;
+  }
+  bool equal = left->Kind != vkFloat && (!strict || left->Kind == vkString) &&
+               PlainAsInt(*left) == PlainAsInt(literal);
+  *left = TVornObject(int32_t(equal != negate));
+}
+
+// "." with a literal right operand.
+inline void ConcatLiteral(TVornInterpreter& in, const TVornObject& literal) {
+  TVornObject* left = PlainLeftOperand(in);
+  if (!left) {
+    in.Push(literal);
+    WordConcat(in);
+    return;
+  }
+  TVornText head = PlainAsString(*left);
+  *left = TVornObject(TVornText::Concat(head, literal.Text.View()));
+}
+
+} // namespace vorn

@@ -15,9 +15,9 @@ namespace vorn {
 
 // The value beneath the literal, when the fast path applies to it.
 inline TVornObject* PlainLeftOperand(TVornInterpreter& in) {
-  std::vector<TVornObject>& stack = in.Runtime.Stack;
-  if (stack.size() <= in.Base() || stack.back().Kind == vkBlock) return nullptr;
-  return &stack.back();
+  TVornValueStack& stack = in.Runtime.Stack;
+  if (stack.Size() <= in.Base() || stack.Back().Kind == vkBlock) return nullptr;
+  return &stack.Back();
 }
 
 // "+", "-", "*" with a literal right operand.

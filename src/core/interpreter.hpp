@@ -19,10 +19,10 @@ namespace vorn {
 class TVornInterpreter {
 public:
   explicit TVornInterpreter(TVornRuntime& runtime)
-      : Runtime(runtime), base_(runtime.Stack.size()) {}
+      : Runtime(runtime), base_(runtime.Stack.Size()) {}
   TVornInterpreter(const TVornInterpreter&) = delete;
   TVornInterpreter& operator=(const TVornInterpreter&) = delete;
-  ~TVornInterpreter() { Runtime.Stack.resize(base_); }
+  ~TVornInterpreter() { Runtime.Stack.Truncate(base_); }
 
   // Runs the text and returns a copy of the stack top (the default value when
   // the stack is empty). Never throws: running out of memory stops the
@@ -33,24 +33,20 @@ public:
   // interface, kept for callers that walk a text token by token.
   TokenKind NextToken();
 
-  void Push(const TVornObject& value) { Runtime.Stack.push_back(value); }
-  void Push(TVornObject&& value) { Runtime.Stack.push_back(std::move(value)); }
+  void Push(const TVornObject& value) { Runtime.Stack.Push(value); }
+  void Push(TVornObject&& value) { Runtime.Stack.Push(std::move(value)); }
   TVornObject Pop() {
-    if (Runtime.Stack.size() <= base_) return TVornObject();
-    TVornObject top = std::move(Runtime.Stack.back());
-    Runtime.Stack.pop_back();
-    return top;
+    if (Runtime.Stack.Size() <= base_) return TVornObject();
+    return Runtime.Stack.TakeBack();
   }
   TVornObject Top() const {
-    return Runtime.Stack.size() > base_ ? Runtime.Stack.back() : TVornObject();
+    return Runtime.Stack.Size() > base_ ? Runtime.Stack.Back() : TVornObject();
   }
-  void Clear() { Runtime.Stack.resize(base_); }
+  void Clear() { Runtime.Stack.Truncate(base_); }
   // Where this interpreter's stack starts in the runtime's value stack.
   size_t Base() const { return base_; }
   // This interpreter's stack, bottom first.
-  std::span<const TVornObject> Stack() const {
-    return std::span<const TVornObject>(Runtime.Stack).subspan(base_);
-  }
+  std::span<const TVornObject> Stack() const { return Runtime.Stack.From(base_); }
 
   TVornRuntime& Runtime;
   std::string_view Source; // the unread text, for NextToken

@@ -7,6 +7,7 @@
 
 #include "core/output.hpp"
 #include "core/value.hpp"
+#include "core/value_stack.hpp"
 #include "core/variables.hpp"
 
 #include <cstddef>
@@ -52,7 +53,7 @@ public:
 
   TVornOutput Output;
   TVornVariables Variables;
-  std::vector<TVornObject> Stack;
+  TVornValueStack Stack;
   size_t Depth = 0;
   size_t MaxDepth = kMaxNestingDepth;
   // Lowest native stack address a new level may start below; 0 checks nothing.

@@ -42,7 +42,7 @@ TEST_P(RunScriptTest, GivesOutputAndStatus) {
     CapturedRuntime captured;
     EXPECT_EQ(captured.Runtime.RunScript(script), c.Status);
     EXPECT_EQ(captured.TakeOutput(), c.Output);
-    EXPECT_TRUE(captured.Runtime.Stack.empty()) << "values left after the run";
+    EXPECT_TRUE(captured.Runtime.Stack.Size() == 0u) << "values left after the run";
     EXPECT_EQ(captured.Runtime.Depth, 0u);
   }
 }

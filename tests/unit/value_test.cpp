@@ -164,7 +164,7 @@ TEST(ValueConversion, BlocksRunOncePerConversion) {
     }
     EXPECT_EQ(block.Kind, vkBlock) << "converting must not change the value";
     EXPECT_EQ(Str(block.Text), c.Code);
-    EXPECT_TRUE(captured.Runtime.Stack.empty()) << "a block's run leaves nothing behind";
+    EXPECT_TRUE(captured.Runtime.Stack.Size() == 0u) << "a block's run leaves nothing behind";
   }
 }
 

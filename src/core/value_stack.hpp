@@ -1,0 +1,73 @@
+// The value stack shared by all active runs of a runtime.
+//
+// Runs nest strictly, so each run owns the part of one stack above the size
+// it found when it started; starting a run allocates nothing. The stack keeps
+// its size as a count so that the hot checks (is my part empty?) are plain
+// comparisons.
+#pragma once
+
+#include "core/value.hpp"
+
+#include <cstdlib>
+#include <new>
+#include <span>
+#include <utility>
+
+namespace vorn {
+
+class TVornValueStack {
+public:
+  TVornValueStack() = default;
+  TVornValueStack(const TVornValueStack&) = delete;
+  TVornValueStack& operator=(const TVornValueStack&) = delete;
+  ~TVornValueStack() {
+    Truncate(0);
+    std::free(data_);
+  }
+
+  size_t Size() const { return size_; }
+  TVornObject& Back() { return data_[size_ - 1]; }
+  const TVornObject& Back() const { return data_[size_ - 1]; }
+
+  void Push(const TVornObject& value) {
+    if (size_ == capacity_) Grow();
+    new (&data_[size_]) TVornObject(value);
+    ++size_;
+  }
+  void Push(TVornObject&& value) {
+    if (size_ == capacity_) Grow();
+    new (&data_[size_]) TVornObject(std::move(value));
+    ++size_;
+  }
+  // Removes the top value and hands it out; the stack must not be empty.
+  TVornObject TakeBack() {
+    TVornObject& slot = data_[--size_];
+    TVornObject value(std::move(slot));
+    slot.~TVornObject();
+    return value;
+  }
+  // Destroys every value above `size`.
+  void Truncate(size_t size) {
+    while (size_ > size)
+      data_[--size_].~TVornObject();
+  }
+  std::span<const TVornObject> From(size_t start) const {
+    return std::span<const TVornObject>(data_ + start, size_ - start);
+  }
+
+private:
+  void Grow() {
+    size_t capacity = capacity_ ? capacity_ * 2 : 64;
+    // Values are moved bit for bit: a text is only a counted pointer.
+    void* grown = std::realloc(static_cast<void*>(data_), capacity * sizeof(TVornObject));
+    if (!grown) throw std::bad_alloc();
+    data_ = static_cast<TVornObject*>(grown);
+    capacity_ = capacity;
+  }
+
+  TVornObject* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+} // namespace vorn

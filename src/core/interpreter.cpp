@@ -97,6 +97,20 @@ inline bool Step(TVornInterpreter& in, OpCode code, const TVornObject& literal) 
   return false;
 }
 
+// Fuzz builds spend one step of the budget per op.
+inline bool BudgetLeft(TVornRuntime& runtime) {
+#ifdef VORN_FUZZING
+  if (runtime.StepBudget == 0) {
+    runtime.Stop();
+    return false;
+  }
+  --runtime.StepBudget;
+#else
+  (void)runtime;
+#endif
+  return true;
+}
+
 } // namespace
 
 void TVornInterpreter::RunProgram(const TVornOp* op) {
@@ -108,7 +122,7 @@ void TVornInterpreter::RunStreaming(const TVornText& source, std::string_view co
   TVornScanner scanner(code, &source);
   TVornScannedToken token;
   TVornOp op;
-  while (!Runtime.Stopping()) {
+  while (!Runtime.Stopping() && BudgetLeft(Runtime)) {
     scanner.Next(token);
     TokenToOp(scanner, token, source, /*copyBlocks=*/false, op);
     if (!Step(*this, op.Code, op.Value)) break;

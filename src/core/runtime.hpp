@@ -44,6 +44,8 @@ public:
   // from then on gives the default value without running.
   void StopForNesting();
   void StopForMemory();
+  // Stops the same way without a message (for hosts that cancel a script).
+  void Stop() { stopping_ = true; }
   bool Stopping() const { return stopping_; }
 
   // True when the native stack has less room left than one more level needs.
@@ -58,6 +60,11 @@ public:
   size_t MaxDepth = kMaxNestingDepth;
   // Lowest native stack address a new level may start below; 0 checks nothing.
   uintptr_t NativeStackLimit = 0;
+#ifdef VORN_FUZZING
+  // Fuzz builds only: ops left to run before the runtime stops quietly, so
+  // that endless loops end instead of counting as findings.
+  uint64_t StepBudget = UINT64_MAX;
+#endif
 
 private:
   bool stopping_ = false;

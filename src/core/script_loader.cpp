@@ -15,12 +15,19 @@ namespace {
 constexpr size_t kChunkSize = 1 << 20;
 constexpr char kEndOfInput = 26;
 
+// The length of the leading bytes that the text-stream rules keep as they are.
+size_t PlainRun(std::string_view bytes) {
+  const char* carriageReturn =
+      static_cast<const char*>(std::memchr(bytes.data(), '\r', bytes.size()));
+  size_t limit = carriageReturn ? size_t(carriageReturn - bytes.data()) : bytes.size();
+  const char* end = static_cast<const char*>(std::memchr(bytes.data(), kEndOfInput, limit));
+  return end ? size_t(end - bytes.data()) : limit;
+}
+
 // Appends `bytes` without carriage returns; false once a byte 26 is met.
 bool AppendTextStream(TVornText& script, std::string_view bytes) {
   while (!bytes.empty()) {
-    size_t run = 0;
-    while (run < bytes.size() && bytes[run] != '\r' && bytes[run] != kEndOfInput)
-      ++run;
+    size_t run = PlainRun(bytes);
     script.AppendInPlace(bytes.substr(0, run));
     if (run == bytes.size()) return true;
     if (bytes[run] == kEndOfInput) return false;

@@ -1,0 +1,58 @@
+# Runs one example program and compares what it writes with its .out file,
+# which keeps the text as the script writes it, with plain line feeds: vorn
+# sends every line feed out as CR LF, so the expected text gets a CR before
+# each LF first. An example must end with status 0 and write nothing to
+# standard error. With DIRECT=ON the script file itself is started, through
+# its #! line, with the directory of the built vorn first in PATH.
+#
+#   cmake -DVORN=<vorn> -DSCRIPT=<name.vorn> -DEXPECTED=<name.out> [-DDIRECT=ON]
+#         -P run_example.cmake
+#
+# The output goes through files, not variables: execute_process would turn
+# CR LF into LF in a variable and hide a wrong line end. The files stay in the
+# working directory for a closer look when the test fails.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT EXISTS "${EXPECTED}")
+  message(FATAL_ERROR "${SCRIPT} has no expected output: ${EXPECTED} is missing")
+endif()
+get_filename_component(name "${SCRIPT}" NAME_WE)
+if(DIRECT)
+  string(APPEND name ".shebang")
+endif()
+set(expected_file "${CMAKE_CURRENT_BINARY_DIR}/${name}.expected")
+set(actual_file "${CMAKE_CURRENT_BINARY_DIR}/${name}.actual")
+
+file(READ "${EXPECTED}" expected)
+string(REPLACE "\n" "\r\n" expected "${expected}")
+file(WRITE "${expected_file}" "${expected}")
+
+if(DIRECT)
+  get_filename_component(vorn_dir "${VORN}" DIRECTORY)
+  set(ENV{PATH} "${vorn_dir}:$ENV{PATH}")
+  set(command "${SCRIPT}")
+else()
+  set(command "${VORN}" "${SCRIPT}")
+endif()
+execute_process(COMMAND ${command}
+                INPUT_FILE /dev/null
+                OUTPUT_FILE "${actual_file}"
+                ERROR_VARIABLE errors
+                RESULT_VARIABLE status)
+
+set(faults "")
+if(NOT "${status}" STREQUAL "0")
+  string(APPEND faults "exit status: ${status}\n")
+endif()
+if(NOT "${errors}" STREQUAL "")
+  string(APPEND faults "standard error: ${errors}\n")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${expected_file}" "${actual_file}"
+                RESULT_VARIABLE different OUTPUT_QUIET ERROR_QUIET)
+if(different)
+  string(APPEND faults "the output differs from ${EXPECTED} with CR LF line ends; compare\n"
+                       "  ${expected_file}\n  ${actual_file}\n")
+endif()
+if(NOT "${faults}" STREQUAL "")
+  message(FATAL_ERROR "${SCRIPT}:\n${faults}")
+endif()

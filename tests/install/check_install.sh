@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# Installation and packaging check, standalone:
+#   bash tests/install/check_install.sh        (from the repository root)
+#
+# Builds vorn in a temporary directory, installs it under a DESTDIR with a
+# non-default prefix, builds programs against the installed CMake package and
+# pkg-config module and runs them, then makes the Debian package with
+# `cpack -G DEB`, unpacks it and runs the packaged vorn. Exits non-zero at
+# the first failed check. Set KEEP_WORK=1 to keep the temporary directory.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source_dir=$PWD
+
+step() { echo "== $*"; }
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+install_missing() {
+  local missing=()
+  command -v cmake >/dev/null || missing+=(cmake)
+  command -v c++ >/dev/null || missing+=(g++)
+  command -v pkg-config >/dev/null || missing+=(pkg-config)
+  command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq "${missing[@]}"
+  fi
+}
+
+# Runs a vorn executable on examples/hello.vorn; it must end with status 0
+# and write "Hello World!" (and CR LF) as its first line.
+check_hello() {
+  local vorn=$1 output=$work/hello.out status=0 line
+  "$vorn" examples/hello.vorn >"$output" || status=$?
+  [ "$status" -eq 0 ] || fail "$vorn examples/hello.vorn ended with status $status"
+  line=$(head -n 1 "$output" | tr -d '\r')
+  [ "$line" = "Hello World!" ] || fail "$vorn examples/hello.vorn wrote '$line' first"
+  echo "first line: $line"
+}
+
+install_missing
+work=$(mktemp -d "${TMPDIR:-/tmp}/vorn-install-check.XXXXXX")
+if [ "${KEEP_WORK:-0}" = 1 ]; then
+  echo "work directory: $work"
+else
+  trap 'rm -rf "$work"' EXIT
+fi
+build=$work/build
+stage=$work/stage
+prefix=/opt/vorn-check
+root=$stage$prefix
+export CMAKE_BUILD_PARALLEL_LEVEL=2
+
+step "configure and build (release, without tests) in $build"
+cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORN_BUILD_TESTS=OFF >"$work/configure.log" ||
+  { cat "$work/configure.log"; fail "configure"; }
+cmake --build "$build" -j2 2>&1 | tee "$work/build.log" >/dev/null || { cat "$work/build.log"; fail "build"; }
+if grep -q "warning:" "$work/build.log"; then
+  grep -A3 "warning:" "$work/build.log"
+  fail "the build has compiler warnings"
+fi
+
+step "install with DESTDIR=$stage and --prefix $prefix"
+DESTDIR=$stage cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
+  { cat "$work/install.log"; fail "install"; }
+expected_files=(bin/vorn include/vorn/vorn.hpp lib/libvorn.a
+  lib/cmake/vorn/vornConfig.cmake lib/cmake/vorn/vornConfigVersion.cmake
+  lib/cmake/vorn/vornTargets.cmake lib/pkgconfig/vorn.pc
+  share/doc/vorn/examples/embed/main.cpp)
+# The manual, guide and examples come with the tree when they exist.
+[ -f man/vorn.1 ] && expected_files+=(share/man/man1/vorn.1)
+for guide in README.md docs/*.md; do
+  [ -f "$guide" ] && expected_files+=("share/doc/vorn/$(basename "$guide")")
+done
+for example in examples/*.vorn examples/*.out; do
+  [ -f "$example" ] && expected_files+=("share/doc/vorn/examples/$(basename "$example")")
+done
+for file in "${expected_files[@]}"; do
+  [ -f "$root/$file" ] || fail "not installed: $prefix/$file"
+done
+echo "installed: ${#expected_files[@]} expected files present"
+if [ -n "$(find "$stage" -path "$root" -prune -o -type f -print)" ]; then
+  fail "files installed outside the prefix: $(find "$stage" -path "$root" -prune -o -type f -print)"
+fi
+# The installed package must not point back into the source or build tree.
+if grep -rlE "$source_dir|$build" "$root/lib/cmake" "$root/lib/pkgconfig"; then
+  fail "installed package files name the source or build directory"
+fi
+[ ! -e "$root/include/core" ] || fail "internal headers were installed"
+
+step "installed vorn runs examples/hello.vorn"
+check_hello "$root/bin/vorn"
+
+step "consumer built with find_package(vorn) against the installed package"
+cmake -S tests/install/consumer -B "$work/consumer" -DCMAKE_PREFIX_PATH="$root" \
+  -DCMAKE_BUILD_TYPE=Release >"$work/consumer.log" || { cat "$work/consumer.log"; fail "configure consumer"; }
+cmake --build "$work/consumer" >>"$work/consumer.log" 2>&1 || { cat "$work/consumer.log"; fail "build consumer"; }
+"$work/consumer/vorn_consumer" || fail "consumer"
+
+step "installed embedding example built with find_package(vorn)"
+example_dir=$root/share/doc/vorn/examples/embed
+cmake -S "$example_dir" -B "$work/example" -DCMAKE_PREFIX_PATH="$root" >"$work/example.log" ||
+  { cat "$work/example.log"; fail "configure example"; }
+cmake --build "$work/example" >>"$work/example.log" 2>&1 || { cat "$work/example.log"; fail "build example"; }
+"$work/example/embed_example" >"$work/example.out" || fail "example exit status"
+diff -u "$example_dir/expected.txt" "$work/example.out" || fail "example output"
+echo "example output as expected"
+
+step "consumer built with pkg-config against the installed module"
+export PKG_CONFIG_PATH=$root/lib/pkgconfig
+pkg-config --exists --print-errors vorn || fail "pkg-config does not find vorn"
+read -r -a pc_flags <<<"$(pkg-config --cflags --libs vorn)"
+echo "pkg-config vorn $(pkg-config --modversion vorn): ${pc_flags[*]}"
+c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror tests/install/consumer/main.cpp "${pc_flags[@]}" \
+  -o "$work/pc_consumer" || fail "build with pkg-config flags"
+"$work/pc_consumer" || fail "pkg-config consumer"
+unset PKG_CONFIG_PATH
+
+step "Debian package with cpack -G DEB"
+(cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+deb=$(find "$build" -maxdepth 1 -name "vorn_${version}_*.deb" | head -n 1)
+[ -n "$deb" ] || fail "no vorn_${version}_*.deb in $build"
+echo "package: $(basename "$deb")"
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = vorn ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version), project version $version"
+[ "$(field Section)" = interpreters ] || fail "Section: $(field Section)"
+[ "$(field Maintainer)" = "vorn developers" ] || fail "Maintainer: $(field Maintainer)"
+[ -n "$(field Description)" ] || fail "no Description"
+depends=$(field Depends)
+for library in libc6 libstdc++6; do
+  [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
+done
+echo "metadata: $(field Package) $(field Version) $(field Architecture), section $(field Section)"
+echo "depends: $depends"
+
+step "packaged vorn runs examples/hello.vorn"
+dpkg-deb -x "$deb" "$work/deb"
+[ -x "$work/deb/usr/bin/vorn" ] || fail "the package has no usr/bin/vorn"
+[ -f "$work/deb/usr/include/vorn/vorn.hpp" ] || fail "the package has no usr/include/vorn/vorn.hpp"
+check_hello "$work/deb/usr/bin/vorn"
+
+echo "== install and package checks passed"

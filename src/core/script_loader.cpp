@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -43,12 +44,14 @@ TVornText ReadScript(int fd) {
   struct stat info {};
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
     script = TVornText::WithCapacity(static_cast<size_t>(info.st_size));
-  std::string chunk(kChunkSize, '\0');
+  // Left uninitialised: its pages are only touched as far as reads fill them,
+  // which keeps the start-up of a small script cheap.
+  std::unique_ptr<char[]> chunk(new char[kChunkSize]);
   for (;;) {
-    ssize_t got = ::read(fd, chunk.data(), chunk.size());
+    ssize_t got = ::read(fd, chunk.get(), kChunkSize);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
-    if (!AppendTextStream(script, std::string_view(chunk.data(), size_t(got)))) break;
+    if (!AppendTextStream(script, std::string_view(chunk.get(), size_t(got)))) break;
   }
   return script;
 }

@@ -133,9 +133,13 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Maintainer)" = "vorn developers" ] || fail "Maintainer: $(field Maintainer)"
 [ -n "$(field Description)" ] || fail "no Description"
 depends=$(field Depends)
-for library in libc6 libstdc++6; do
-  [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
-done
+# A dynamically linked vorn needs the C and C++ runtimes; a static one (the
+# default build) needs nothing at run time.
+if readelf -d "$build/vorn" 2>/dev/null | grep -q NEEDED; then
+  for library in libc6 libstdc++6; do
+    [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
+  done
+fi
 echo "metadata: $(field Package) $(field Version) $(field Architecture), section $(field Section)"
 echo "depends: $depends"
 

@@ -89,4 +89,19 @@ inline void ConcatLiteral(TVornInterpreter& in, const TVornObject& literal) {
   *left = TVornObject(TVornText::Concat(head, literal.Text.View()));
 }
 
+// "=" when the name beneath the value is a string: no conversion runs code,
+// so the value is stored and moved down in place of the name.
+inline void SetVariable(TVornInterpreter& in) {
+  TVornValueStack& stack = in.Runtime.Stack;
+  size_t size = stack.Size();
+  if (size < in.Base() + 2 || stack.At(size - 2).Kind != vkString) {
+    WordSet(in);
+    return;
+  }
+  TVornObject& name = stack.At(size - 2);
+  in.Runtime.Variables.Find(name.Text).Value = stack.Back();
+  name = std::move(stack.Back());
+  stack.DropBack();
+}
+
 } // namespace vorn

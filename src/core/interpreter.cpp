@@ -32,7 +32,7 @@ inline bool Step(TVornInterpreter& in, OpCode code, const TVornObject& literal) 
   case OpCode::Divide: return WordDivide(in);
   case OpCode::Concat: WordConcat(in); return true;
   case OpCode::Run: WordRun(in); return true;
-  case OpCode::Set: WordSet(in); return true;
+  case OpCode::Set: SetVariable(in); return true;
   case OpCode::Less: WordLess(in); return true;
   case OpCode::LessEqual: WordLessEqual(in); return true;
   case OpCode::Greater: WordGreater(in); return true;
@@ -130,6 +130,11 @@ void TVornInterpreter::RunStreaming(const TVornText& source, std::string_view co
 }
 
 TVornObject TVornInterpreter::Execute(const TVornText& source) {
+  Run(source);
+  return Top();
+}
+
+void TVornInterpreter::Run(const TVornText& source) {
   try {
     if (TextRep* rep = source.Rep()) {
       if (rep->Program) {
@@ -144,7 +149,6 @@ TVornObject TVornInterpreter::Execute(const TVornText& source) {
   } catch (const std::bad_alloc&) {
     Runtime.StopForMemory();
   }
-  return Top();
 }
 
 TokenKind TVornInterpreter::NextToken() {
@@ -153,9 +157,14 @@ TokenKind TVornInterpreter::NextToken() {
   TVornScannedToken token;
   TokenKind kind = scanner.Next(token);
   switch (kind) {
-  case tkError: Token = kUnterminatedEscape; return kind;
-  case tkString: DecodeString(scanner.Bytes(token), Token); break;
-  default: Token = scanner.Bytes(token); break;
+  case tkError: Token = TVornText(kUnterminatedEscape); return kind;
+  case tkString: {
+    std::string decoded;
+    DecodeString(scanner.Bytes(token), decoded);
+    Token = TVornText(decoded);
+    break;
+  }
+  default: Token = TVornText(scanner.Bytes(token)); break;
   }
   Source = scanner.Rest();
   return kind;
@@ -171,7 +180,8 @@ TVornObject ExecuteNested(TVornRuntime& runtime, const TVornText& text) {
   TVornObject result;
   {
     TVornInterpreter nested(runtime);
-    result = nested.Execute(text);
+    nested.Run(text);
+    result = nested.TakeResult();
   }
   --runtime.Depth;
   return result;

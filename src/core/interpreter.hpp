@@ -42,6 +42,11 @@ public:
   TVornObject Top() const {
     return Runtime.Stack.Size() > base_ ? Runtime.Stack.Back() : TVornObject();
   }
+  // The result of a finished run: the top value, moved out rather than
+  // copied, since the stack is about to go.
+  TVornObject TakeResult() { return Pop(); }
+
+  friend TVornObject ExecuteNested(TVornRuntime& runtime, const TVornText& text);
   void Clear() { Runtime.Stack.Truncate(base_); }
   // Where this interpreter's stack starts in the runtime's value stack.
   size_t Base() const { return base_; }
@@ -50,9 +55,11 @@ public:
 
   TVornRuntime& Runtime;
   std::string_view Source; // the unread text, for NextToken
-  std::string Token;       // the token NextToken read last
+  TVornText Token;         // the token NextToken read last
 
 private:
+  // Execute without taking the result.
+  void Run(const TVornText& source);
   void RunProgram(const TVornOp* op);
   void RunStreaming(const TVornText& source, std::string_view code);
 

@@ -8,8 +8,6 @@
 
 namespace vorn {
 
-namespace {
-
 int32_t StringAsInt(const TVornText& text) noexcept {
   TextRep* rep = text.Rep();
   if (!rep) return 0;
@@ -29,6 +27,8 @@ double StringAsFloat(const TVornText& text) noexcept {
   }
   return rep->CachedFloat;
 }
+
+namespace {
 
 // Runs block values until the result is something else. A loop rather than
 // recursion, so a chain of blocks returning blocks does not deepen nesting.
@@ -50,24 +50,6 @@ TVornObject::TVornObject(int32_t kind, TVornText text) : Kind(kind) {
   case vkString:
   case vkBlock: Text = std::move(text); break;
   default: break;
-  }
-}
-
-int32_t PlainAsInt(const TVornObject& value) noexcept {
-  switch (value.Kind) {
-  case vkInt: return value.IntValue;
-  case vkFloat: return TruncateToInt(value.FloatValue);
-  case vkString: return StringAsInt(value.Text);
-  default: return 0;
-  }
-}
-
-long double PlainAsFloat(const TVornObject& value) noexcept {
-  switch (value.Kind) {
-  case vkInt: return value.IntValue;
-  case vkFloat: return value.FloatValue;
-  case vkString: return StringAsFloat(value.Text);
-  default: return 0.0L;
   }
 }
 

@@ -5,6 +5,7 @@
 // Values are copied freely; copying shares the immutable text.
 #pragma once
 
+#include "core/numbers.hpp"
 #include "core/text.hpp"
 
 #include <cstdint>
@@ -44,9 +45,28 @@ struct TVornObject {
   bool IsFloat() const noexcept { return Kind == vkFloat; }
 };
 
+// Readings of a string's text, cached with the text.
+int32_t StringAsInt(const TVornText& text) noexcept;
+double StringAsFloat(const TVornText& text) noexcept;
+
 // Conversions of values that are not blocks; `value.Kind` must not be vkBlock.
-int32_t PlainAsInt(const TVornObject& value) noexcept;
-long double PlainAsFloat(const TVornObject& value) noexcept;
+// Inline: the words convert numbers and literals in every step of a loop.
+inline int32_t PlainAsInt(const TVornObject& value) noexcept {
+  switch (value.Kind) {
+  case vkInt: return value.IntValue;
+  case vkFloat: return TruncateToInt(value.FloatValue);
+  case vkString: return StringAsInt(value.Text);
+  default: return 0;
+  }
+}
+inline long double PlainAsFloat(const TVornObject& value) noexcept {
+  switch (value.Kind) {
+  case vkInt: return value.IntValue;
+  case vkFloat: return value.FloatValue;
+  case vkString: return StringAsFloat(value.Text);
+  default: return 0.0L;
+  }
+}
 TVornText PlainAsString(const TVornObject& value);
 
 // Writes the text of a number or the default value into `out` (at least

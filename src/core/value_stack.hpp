@@ -27,6 +27,7 @@ public:
 
   size_t Size() const { return size_; }
   TVornObject& Back() { return data_[size_ - 1]; }
+  TVornObject& At(size_t index) { return data_[index]; }
   const TVornObject& Back() const { return data_[size_ - 1]; }
 
   void Push(const TVornObject& value) {
@@ -46,6 +47,8 @@ public:
     slot.~TVornObject();
     return value;
   }
+  // Removes the top value.
+  void DropBack() { data_[--size_].~TVornObject(); }
   // Destroys every value above `size`.
   void Truncate(size_t size) {
     while (size_ > size)

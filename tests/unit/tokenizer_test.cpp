@@ -46,7 +46,7 @@ public:
     in_.Source = text_;
   }
   TokenKind Next() { return in_.NextToken(); }
-  const std::string& Token() const { return in_.Token; }
+  std::string Token() const { return std::string(in_.Token.View()); }
   std::string Source() const { return std::string(in_.Source); }
 
 private:

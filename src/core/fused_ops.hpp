@@ -1,10 +1,11 @@
-// Fast paths of the fused ops: a word whose right operand is a string
-// literal of the running program, applied to the value beneath it.
+// Fast paths of the fused ops of compiled programs.
 //
-// When that value is a number or a string, its conversion runs no code, so
-// the word can work on the stack top in place. A block (whose conversion runs
-// code) or an empty stack takes the general path: push the literal, run the
-// word.
+// A fused op stands for a short sequence of ops whose operands are string
+// literals of the program or a variable named by one: "x $", "7 +",
+// "x $ 7 <", "x x $ 7 + =". When the value a word would convert is a number
+// or a string, converting it runs no code, so the result can be computed
+// directly. A block (whose conversion runs code) or an empty stack takes the
+// general path: the ops the fused op stands for, one by one.
 #pragma once
 
 #include "core/interpreter.hpp"
@@ -13,80 +14,119 @@
 
 namespace vorn {
 
-// The value beneath the literal, when the fast path applies to it.
-inline TVornObject* PlainLeftOperand(TVornInterpreter& in) {
+// `left WORD literal` for a `left` that is no block and a string literal;
+// false when only the general path gives the answer (the integer divisors 0
+// and -1: a message, and the one quotient that wraps).
+inline bool ApplyLiteral(OpCode word, const TVornObject& left, const TVornObject& literal,
+                         TVornObject& result) {
+  bool floating = left.Kind == vkFloat;
+  auto arithmetic = [&](auto intOp, auto floatOp) {
+    if (floating)
+      result = TVornObject(RoundToSingle(floatOp(PlainAsFloat(left), PlainAsFloat(literal))));
+    else
+      result = TVornObject(static_cast<int32_t>(intOp(static_cast<uint32_t>(PlainAsInt(left)),
+                                                      static_cast<uint32_t>(PlainAsInt(literal)))));
+    return true;
+  };
+  auto order = [&](auto holds) {
+    bool truth = floating ? holds(PlainAsFloat(left), PlainAsFloat(literal))
+                          : holds(PlainAsInt(left), PlainAsInt(literal));
+    result = TVornObject(int32_t(truth));
+    return true;
+  };
+  auto equal = [&](bool strict, bool negate) {
+    bool same =
+        !floating && (!strict || left.Kind == vkString) && PlainAsInt(left) == PlainAsInt(literal);
+    result = TVornObject(int32_t(same != negate));
+    return true;
+  };
+  switch (word) {
+  case OpCode::AddLiteral: return arithmetic(std::plus<>(), std::plus<>());
+  case OpCode::SubtractLiteral: return arithmetic(std::minus<>(), std::minus<>());
+  case OpCode::MultiplyLiteral: return arithmetic(std::multiplies<>(), std::multiplies<>());
+  case OpCode::DivideLiteral: {
+    int32_t divisor = PlainAsInt(literal);
+    if (floating) return arithmetic(std::divides<>(), std::divides<>());
+    if (divisor == 0 || divisor == -1) return false;
+    result = TVornObject(PlainAsInt(left) / divisor);
+    return true;
+  }
+  case OpCode::ConcatLiteral:
+    result = TVornObject(TVornText::Concat(PlainAsString(left), literal.Text.View()));
+    return true;
+  case OpCode::LessLiteral: return order(std::less<>());
+  case OpCode::LessEqualLiteral: return order(std::less_equal<>());
+  case OpCode::GreaterLiteral: return order(std::greater<>());
+  case OpCode::GreaterEqualLiteral: return order(std::greater_equal<>());
+  case OpCode::EqualLiteral: return equal(false, false);
+  case OpCode::NotEqualLiteral: return equal(false, true);
+  case OpCode::StrictEqualLiteral: return equal(true, false);
+  case OpCode::StrictNotEqualLiteral: return equal(true, true);
+  default: return false;
+  }
+}
+
+// The general word behind a fused literal op; false when the run ends.
+inline bool RunLiteralWord(TVornInterpreter& in, OpCode word) {
+  switch (word) {
+  case OpCode::AddLiteral: WordAdd(in); return true;
+  case OpCode::SubtractLiteral: WordSubtract(in); return true;
+  case OpCode::MultiplyLiteral: WordMultiply(in); return true;
+  case OpCode::DivideLiteral: return WordDivide(in);
+  case OpCode::ConcatLiteral: WordConcat(in); return true;
+  case OpCode::LessLiteral: WordLess(in); return true;
+  case OpCode::LessEqualLiteral: WordLessEqual(in); return true;
+  case OpCode::GreaterLiteral: WordGreater(in); return true;
+  case OpCode::GreaterEqualLiteral: WordGreaterEqual(in); return true;
+  case OpCode::EqualLiteral: WordEqual(in); return true;
+  case OpCode::NotEqualLiteral: WordNotEqual(in); return true;
+  case OpCode::StrictEqualLiteral: WordStrictEqual(in); return true;
+  case OpCode::StrictNotEqualLiteral: WordStrictNotEqual(in); return true;
+  default: return true;
+  }
+}
+
+// "literal WORD" applied to the stack top; false when the run ends.
+inline bool WordWithLiteral(TVornInterpreter& in, OpCode word, const TVornObject& literal) {
   TVornValueStack& stack = in.Runtime.Stack;
-  if (stack.Size() <= in.Base() || stack.Back().Kind == vkBlock) return nullptr;
-  return &stack.Back();
-}
-
-// "+", "-", "*" with a literal right operand.
-template <typename IntOp, typename FloatOp>
-inline void ArithmeticWithLiteral(TVornInterpreter& in, const TVornObject& literal,
-                                  void (*word)(TVornInterpreter&), IntOp intOp, FloatOp floatOp) {
-  TVornObject* left = PlainLeftOperand(in);
-  if (!left) {
-    in.Push(literal);
-    word(in);
-  } else if (left->Kind == vkFloat) {
-    *left = TVornObject(RoundToSingle(floatOp(PlainAsFloat(*left), PlainAsFloat(literal))));
-  } else {
-    auto i = static_cast<uint32_t>(PlainAsInt(*left));
-    auto j = static_cast<uint32_t>(PlainAsInt(literal));
-    *left = TVornObject(static_cast<int32_t>(intOp(i, j)));
+  if (stack.Size() > in.Base() && stack.Back().Kind != vkBlock) {
+    TVornObject result;
+    if (ApplyLiteral(word, stack.Back(), literal, result)) {
+      stack.Back() = std::move(result);
+      return true;
+    }
   }
+  in.Push(literal);
+  return RunLiteralWord(in, word);
 }
 
-// "/" with a literal divisor; false when the run ends on a zero divisor.
-inline bool DivideByLiteral(TVornInterpreter& in, const TVornObject& literal) {
-  TVornObject* left = PlainLeftOperand(in);
-  if (!left || left->Kind == vkFloat || PlainAsInt(literal) == 0 || PlainAsInt(literal) == -1) {
-    in.Push(literal);
-    return WordDivide(in);
+// "name $ literal WORD": pushes the result; false when the run ends.
+inline bool VariableWithLiteral(TVornInterpreter& in, const TVornOp& op) {
+  const TVornObject& value = in.Runtime.Variables.Find(op.Value.Text).Value;
+  TVornObject result;
+  if (value.Kind != vkBlock && ApplyLiteral(op.Word, value, op.Extra, result)) {
+    in.Push(std::move(result));
+    return true;
   }
-  *left = TVornObject(PlainAsInt(*left) / PlainAsInt(literal));
-  return true;
+  in.Push(value);
+  in.Push(op.Extra);
+  return RunLiteralWord(in, op.Word);
 }
 
-// The ordering words with a literal right operand.
-template <typename Relation>
-inline void OrderWithLiteral(TVornInterpreter& in, const TVornObject& literal,
-                             void (*word)(TVornInterpreter&), Relation holds) {
-  TVornObject* left = PlainLeftOperand(in);
-  if (!left) {
-    in.Push(literal);
-    word(in);
+// "name name $ literal WORD =": stores and pushes the result.
+inline void UpdateVariable(TVornInterpreter& in, const TVornOp& op) {
+  TVornObject& stored = in.Runtime.Variables.Find(op.Value.Text).Value;
+  TVornObject result;
+  if (stored.Kind != vkBlock && ApplyLiteral(op.Word, stored, op.Extra, result)) {
+    stored = result;
+    in.Push(std::move(result));
     return;
   }
-  bool truth = left->Kind == vkFloat ? holds(PlainAsFloat(*left), PlainAsFloat(literal))
-                                     : holds(PlainAsInt(*left), PlainAsInt(literal));
-  *left = TVornObject(int32_t(truth));
-}
-
-// "==", "!=", "===", "!==" with a literal (a string) right operand.
-inline void EqualWithLiteral(TVornInterpreter& in, const TVornObject& literal, bool strict,
-                             bool negate, void (*word)(TVornInterpreter&)) {
-  TVornObject* left = PlainLeftOperand(in);
-  if (!left) {
-    in.Push(literal);
-    word(in);
-    return;
-  }
-  bool equal = left->Kind != vkFloat && (!strict || left->Kind == vkString) &&
-               PlainAsInt(*left) == PlainAsInt(literal);
-  *left = TVornObject(int32_t(equal != negate));
-}
-
-// "." with a literal right operand.
-inline void ConcatLiteral(TVornInterpreter& in, const TVornObject& literal) {
-  TVornObject* left = PlainLeftOperand(in);
-  if (!left) {
-    in.Push(literal);
-    WordConcat(in);
-    return;
-  }
-  TVornText head = PlainAsString(*left);
-  *left = TVornObject(TVornText::Concat(head, literal.Text.View()));
+  in.Push(op.Value);
+  in.Push(stored);
+  in.Push(op.Extra);
+  RunLiteralWord(in, op.Word); // never one that can end the run
+  WordSet(in);
 }
 
 // "=" when the name beneath the value is a string: no conversion runs code,

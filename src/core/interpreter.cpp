@@ -21,8 +21,9 @@ void WriteTokenError(TVornRuntime& runtime) {
 }
 
 // Runs one op; false when it ends the run.
-inline bool Step(TVornInterpreter& in, OpCode code, const TVornObject& literal) {
-  switch (code) {
+inline bool Step(TVornInterpreter& in, const TVornOp& op) {
+  const TVornObject& literal = op.Value;
+  switch (op.Code) {
   case OpCode::Push: in.Push(literal); return true;
   case OpCode::Clear: in.Clear(); return true;
   case OpCode::Get: WordGet(in); return true;
@@ -55,44 +56,20 @@ inline bool Step(TVornInterpreter& in, OpCode code, const TVornObject& literal) 
   case OpCode::End: return false;
   case OpCode::GetLiteral: in.Push(in.Runtime.Variables.Find(literal.Text).Value); return true;
   case OpCode::AddLiteral:
-    ArithmeticWithLiteral(
-        in, literal, WordAdd, [](uint32_t i, uint32_t j) { return i + j; },
-        [](long double x, long double y) { return x + y; });
-    return true;
   case OpCode::SubtractLiteral:
-    ArithmeticWithLiteral(
-        in, literal, WordSubtract, [](uint32_t i, uint32_t j) { return i - j; },
-        [](long double x, long double y) { return x - y; });
-    return true;
   case OpCode::MultiplyLiteral:
-    ArithmeticWithLiteral(
-        in, literal, WordMultiply, [](uint32_t i, uint32_t j) { return i * j; },
-        [](long double x, long double y) { return x * y; });
-    return true;
-  case OpCode::DivideLiteral: return DivideByLiteral(in, literal);
-  case OpCode::ConcatLiteral: ConcatLiteral(in, literal); return true;
+  case OpCode::DivideLiteral:
+  case OpCode::ConcatLiteral:
   case OpCode::LessLiteral:
-    OrderWithLiteral(in, literal, WordLess, [](auto x, auto y) { return x < y; });
-    return true;
   case OpCode::LessEqualLiteral:
-    OrderWithLiteral(in, literal, WordLessEqual, [](auto x, auto y) { return x <= y; });
-    return true;
   case OpCode::GreaterLiteral:
-    OrderWithLiteral(in, literal, WordGreater, [](auto x, auto y) { return x > y; });
-    return true;
   case OpCode::GreaterEqualLiteral:
-    OrderWithLiteral(in, literal, WordGreaterEqual, [](auto x, auto y) { return x >= y; });
-    return true;
-  case OpCode::EqualLiteral: EqualWithLiteral(in, literal, false, false, WordEqual); return true;
+  case OpCode::EqualLiteral:
   case OpCode::NotEqualLiteral:
-    EqualWithLiteral(in, literal, false, true, WordNotEqual);
-    return true;
   case OpCode::StrictEqualLiteral:
-    EqualWithLiteral(in, literal, true, false, WordStrictEqual);
-    return true;
-  case OpCode::StrictNotEqualLiteral:
-    EqualWithLiteral(in, literal, true, true, WordStrictNotEqual);
-    return true;
+  case OpCode::StrictNotEqualLiteral: return WordWithLiteral(in, op.Code, literal);
+  case OpCode::VariableWithLiteral: return VariableWithLiteral(in, op);
+  case OpCode::UpdateVariable: UpdateVariable(in, op); return true;
   }
   return false;
 }
@@ -114,7 +91,7 @@ inline bool BudgetLeft(TVornRuntime& runtime) {
 } // namespace
 
 void TVornInterpreter::RunProgram(const TVornOp* op) {
-  while (!Runtime.Stopping() && Step(*this, op->Code, op->Value))
+  while (!Runtime.Stopping() && Step(*this, *op))
     ++op;
 }
 
@@ -125,7 +102,7 @@ void TVornInterpreter::RunStreaming(const TVornText& source, std::string_view co
   while (!Runtime.Stopping() && BudgetLeft(Runtime)) {
     scanner.Next(token);
     TokenToOp(scanner, token, source, /*copyBlocks=*/false, op);
-    if (!Step(*this, op.Code, op.Value)) break;
+    if (!Step(*this, op)) break;
   }
 }
 

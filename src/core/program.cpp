@@ -83,6 +83,46 @@ void FuseLiterals(std::vector<TVornOp>& ops) {
   ops.resize(out);
 }
 
+bool IsLiteralWord(OpCode code) {
+  return code >= OpCode::AddLiteral && code <= OpCode::StrictNotEqualLiteral;
+}
+
+bool UpdatesInPlace(OpCode code) {
+  return code == OpCode::AddLiteral || code == OpCode::SubtractLiteral ||
+         code == OpCode::MultiplyLiteral || code == OpCode::ConcatLiteral;
+}
+
+// Second pass: "name $" followed by a literal word, and then the assignment
+// of that result to the same name.
+void FuseVariables(std::vector<TVornOp>& ops) {
+  size_t out = 0;
+  for (size_t i = 0; i < ops.size(); ++i) {
+    if (i + 1 < ops.size() && ops[i].Code == OpCode::GetLiteral && IsLiteralWord(ops[i + 1].Code)) {
+      TVornOp fused;
+      fused.Code = OpCode::VariableWithLiteral;
+      fused.Word = ops[i + 1].Code;
+      fused.Value = std::move(ops[i].Value);
+      fused.Extra = std::move(ops[i + 1].Value);
+      bool update = out > 0 && i + 2 < ops.size() && ops[i + 2].Code == OpCode::Set &&
+                    UpdatesInPlace(fused.Word) && ops[out - 1].Code == OpCode::Push &&
+                    ops[out - 1].Value.Kind == vkString &&
+                    ops[out - 1].Value.Text == fused.Value.Text;
+      if (update) {
+        fused.Code = OpCode::UpdateVariable;
+        ops[out - 1] = std::move(fused);
+        i += 2;
+      } else {
+        ops[out++] = std::move(fused);
+        i += 1;
+      }
+      continue;
+    }
+    if (out != i) ops[out] = std::move(ops[i]);
+    ++out;
+  }
+  ops.resize(out);
+}
+
 } // namespace
 
 OpCode KeywordOp(std::string_view word) noexcept {
@@ -192,6 +232,7 @@ TVornProgram* TVornProgram::Compile(const TVornText& owner, std::string_view cod
     if (op.Code == OpCode::Return || op.Code == OpCode::End || op.Code == OpCode::TokenError) break;
   }
   FuseLiterals(program->ops_);
+  FuseVariables(program->ops_);
   program->ops_.shrink_to_fit();
   return program.release();
 }

@@ -65,6 +65,10 @@ enum class OpCode : uint8_t {
   NotEqualLiteral,
   StrictEqualLiteral,
   StrictNotEqualLiteral,
+  // "name $ literal WORD" (Value: the name, Extra: the literal, Word: the
+  // fused literal op) and "name name $ literal WORD =" for +, -, * and ".".
+  VariableWithLiteral,
+  UpdateVariable,
 };
 
 // The op of a word: its keyword's op, or Push for any other word.
@@ -74,7 +78,9 @@ const std::vector<std::string_view>& Keywords();
 
 struct TVornOp {
   OpCode Code = OpCode::End;
-  TVornObject Value; // the literal of a Push
+  OpCode Word = OpCode::End; // the literal word inside a variable op
+  TVornObject Value;         // the literal of a Push or fused op
+  TVornObject Extra;         // the right operand of a variable op
 };
 
 class TVornProgram {

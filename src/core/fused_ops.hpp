@@ -66,6 +66,33 @@ inline bool ApplyLiteral(OpCode word, const TVornObject& left, const TVornObject
   }
 }
 
+// The common case of an integer left operand, inline: false when the word
+// needs more than integer arithmetic on `i` and the literal's integer `j`.
+inline bool ApplyIntLiteral(OpCode word, int32_t i, int32_t j, TVornObject& result) {
+  auto wrap = [](uint32_t value) { return TVornObject(static_cast<int32_t>(value)); };
+  auto u = static_cast<uint32_t>(i), v = static_cast<uint32_t>(j);
+  switch (word) {
+  case OpCode::AddLiteral: result = wrap(u + v); return true;
+  case OpCode::SubtractLiteral: result = wrap(u - v); return true;
+  case OpCode::MultiplyLiteral: result = wrap(u * v); return true;
+  case OpCode::LessLiteral: result = TVornObject(int32_t(i < j)); return true;
+  case OpCode::LessEqualLiteral: result = TVornObject(int32_t(i <= j)); return true;
+  case OpCode::GreaterLiteral: result = TVornObject(int32_t(i > j)); return true;
+  case OpCode::GreaterEqualLiteral: result = TVornObject(int32_t(i >= j)); return true;
+  case OpCode::EqualLiteral: result = TVornObject(int32_t(i == j)); return true;
+  case OpCode::NotEqualLiteral: result = TVornObject(int32_t(i != j)); return true;
+  default: return false;
+  }
+}
+
+// `value WORD literal` by the quickest path that applies.
+inline bool ApplyOp(const TVornOp& op, OpCode word, const TVornObject& value,
+                    const TVornObject& literal, TVornObject& result) {
+  if (value.Kind == vkInt && ApplyIntLiteral(word, value.IntValue, op.LiteralInt, result))
+    return true;
+  return ApplyLiteral(word, value, literal, result);
+}
+
 // The general word behind a fused literal op; false when the run ends.
 inline bool RunLiteralWord(TVornInterpreter& in, OpCode word) {
   switch (word) {
@@ -87,11 +114,13 @@ inline bool RunLiteralWord(TVornInterpreter& in, OpCode word) {
 }
 
 // "literal WORD" applied to the stack top; false when the run ends.
-inline bool WordWithLiteral(TVornInterpreter& in, OpCode word, const TVornObject& literal) {
+inline bool WordWithLiteral(TVornInterpreter& in, const TVornOp& op) {
+  OpCode word = op.Code;
+  const TVornObject& literal = op.Value;
   TVornValueStack& stack = in.Runtime.Stack;
   if (stack.Size() > in.Base() && stack.Back().Kind != vkBlock) {
     TVornObject result;
-    if (ApplyLiteral(word, stack.Back(), literal, result)) {
+    if (ApplyOp(op, word, stack.Back(), literal, result)) {
       stack.Back() = std::move(result);
       return true;
     }
@@ -104,7 +133,7 @@ inline bool WordWithLiteral(TVornInterpreter& in, OpCode word, const TVornObject
 inline bool VariableWithLiteral(TVornInterpreter& in, const TVornOp& op) {
   const TVornObject& value = in.Runtime.Variables.Find(op.Value.Text).Value;
   TVornObject result;
-  if (value.Kind != vkBlock && ApplyLiteral(op.Word, value, op.Extra, result)) {
+  if (value.Kind != vkBlock && ApplyOp(op, op.Word, value, op.Extra, result)) {
     in.Push(std::move(result));
     return true;
   }
@@ -117,7 +146,7 @@ inline bool VariableWithLiteral(TVornInterpreter& in, const TVornOp& op) {
 inline void UpdateVariable(TVornInterpreter& in, const TVornOp& op) {
   TVornObject& stored = in.Runtime.Variables.Find(op.Value.Text).Value;
   TVornObject result;
-  if (stored.Kind != vkBlock && ApplyLiteral(op.Word, stored, op.Extra, result)) {
+  if (stored.Kind != vkBlock && ApplyOp(op, op.Word, stored, op.Extra, result)) {
     stored = result;
     in.Push(std::move(result));
     return;

@@ -67,7 +67,7 @@ inline bool Step(TVornInterpreter& in, const TVornOp& op) {
   case OpCode::EqualLiteral:
   case OpCode::NotEqualLiteral:
   case OpCode::StrictEqualLiteral:
-  case OpCode::StrictNotEqualLiteral: return WordWithLiteral(in, op.Code, literal);
+  case OpCode::StrictNotEqualLiteral: return WordWithLiteral(in, op);
   case OpCode::VariableWithLiteral: return VariableWithLiteral(in, op);
   case OpCode::UpdateVariable: UpdateVariable(in, op); return true;
   }

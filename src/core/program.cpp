@@ -73,6 +73,7 @@ void FuseLiterals(std::vector<TVornOp>& ops) {
       OpCode fused = FusedWithLiteral(ops[i + 1].Code);
       if (fused != OpCode::Push) {
         ops[i].Code = fused;
+        ops[i].LiteralInt = PlainAsInt(ops[i].Value);
         ops[out++] = std::move(ops[i++]);
         continue;
       }
@@ -103,6 +104,7 @@ void FuseVariables(std::vector<TVornOp>& ops) {
       fused.Word = ops[i + 1].Code;
       fused.Value = std::move(ops[i].Value);
       fused.Extra = std::move(ops[i + 1].Value);
+      fused.LiteralInt = ops[i + 1].LiteralInt;
       bool update = out > 0 && i + 2 < ops.size() && ops[i + 2].Code == OpCode::Set &&
                     UpdatesInPlace(fused.Word) && ops[out - 1].Code == OpCode::Push &&
                     ops[out - 1].Value.Kind == vkString &&

@@ -81,6 +81,7 @@ struct TVornOp {
   OpCode Word = OpCode::End; // the literal word inside a variable op
   TVornObject Value;         // the literal of a Push or fused op
   TVornObject Extra;         // the right operand of a variable op
+  int32_t LiteralInt = 0;    // the integer reading of a fused op's literal
 };
 
 class TVornProgram {

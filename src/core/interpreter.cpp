@@ -88,6 +88,12 @@ inline bool BudgetLeft(TVornRuntime& runtime) {
   return true;
 }
 
+// The text a run reads: up to the first zero byte.
+std::string_view Code(const TVornText& source) {
+  if (source.Rep()->Flags & TextRep::ZeroFree) return source.View();
+  return CutAtZero(source.View());
+}
+
 } // namespace
 
 void TVornInterpreter::RunProgram(const TVornOp* op) {
@@ -117,9 +123,9 @@ void TVornInterpreter::Run(const TVornText& source) {
       if (rep->Program) {
         RunProgram(rep->Program->Ops());
       } else if (rep->Runs++ == 0) {
-        RunStreaming(source, CutAtZero(source.View()));
+        RunStreaming(source, Code(source));
       } else {
-        rep->Program = TVornProgram::Compile(source, CutAtZero(source.View()));
+        rep->Program = TVornProgram::Compile(source, Code(source));
         RunProgram(rep->Program->Ops());
       }
     }

@@ -214,6 +214,7 @@ void TokenToOp(const TVornScanner& scanner, const TVornScannedToken& token, cons
       size_t offset = static_cast<size_t>(bytes.data() - owner.data());
       op.Value = TVornObject(vkBlock, owner.Slice(offset, bytes.size()));
     }
+    if (TextRep* rep = op.Value.Text.Rep()) rep->Flags |= TextRep::ZeroFree;
     return;
   }
   case tkError:

@@ -45,6 +45,9 @@ struct TextRep {
 
   static constexpr uint32_t HasInt = 1;
   static constexpr uint32_t HasFloat = 2;
+  // Known to hold no zero byte (block texts the tokenizer cut out), so a run
+  // need not search it for one.
+  static constexpr uint32_t ZeroFree = 4;
 };
 
 class TVornText {

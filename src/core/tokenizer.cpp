@@ -61,26 +61,32 @@ size_t TVornScanner::ScanBlockDirectly(size_t open, size_t limit, bool& complete
 }
 
 size_t TVornScanner::BlockEnd(size_t open) const {
+  // Where this text lies in its owner's bytes, for the owner's brace index.
+  TextRep* owner = owner_ && owner_->Rep() ? owner_->Rep()->Owner : nullptr;
+  size_t base = 0;
+  bool indexable = false;
+  if (owner && owner->Used < kUnmatched && text_.data() >= owner->Data) {
+    base = static_cast<size_t>(text_.data() - owner->Data);
+    indexable = base + text_.size() <= owner->Used;
+  }
+  auto fromIndex = [&] {
+    return owner->Braces->MatchBefore(base + open, base + text_.size()) - base;
+  };
+  if (indexable && owner->Braces && owner->Braces->Covered() >= base + text_.size())
+    return fromIndex();
+
   bool complete = false;
   size_t limit = std::min(text_.size(), open + kDirectScanLimit);
   size_t end = ScanBlockDirectly(open, limit, complete);
   if (complete || limit == text_.size()) return end;
+  if (!indexable) return ScanBlockDirectly(open, text_.size(), complete);
 
-  // A long block: ask the owner's brace index, building it on first need.
-  TextRep* owner = owner_ && owner_->Rep() ? owner_->Rep()->Owner : nullptr;
-  if (owner && owner->Used < kUnmatched) {
-    const char* ownerBytes = owner->Data;
-    size_t base = static_cast<size_t>(text_.data() - ownerBytes);
-    if (text_.data() >= ownerBytes && base + text_.size() <= owner->Used) {
-      if (!owner->Braces || owner->Braces->Covered() < base + text_.size()) {
-        delete owner->Braces;
-        owner->Braces = nullptr;
-        owner->Braces = new TVornBraceIndex(std::string_view(ownerBytes, owner->Used));
-      }
-      return owner->Braces->MatchBefore(base + open, base + text_.size()) - base;
-    }
-  }
-  return ScanBlockDirectly(open, text_.size(), complete);
+  // A long block: index the owner's braces once, for this and every later
+  // long block in the same bytes.
+  delete owner->Braces;
+  owner->Braces = nullptr;
+  owner->Braces = new TVornBraceIndex(std::string_view(owner->Data, owner->Used));
+  return fromIndex();
 }
 
 TokenKind TVornScanner::Next(TVornScannedToken& token) {

@@ -68,7 +68,8 @@ inline bool ApplyLiteral(OpCode word, const TVornObject& left, const TVornObject
 
 // The common case of an integer left operand, inline: false when the word
 // needs more than integer arithmetic on `i` and the literal's integer `j`.
-inline bool ApplyIntLiteral(OpCode word, int32_t i, int32_t j, TVornObject& result) {
+[[gnu::always_inline]] inline bool ApplyIntLiteral(OpCode word, int32_t i, int32_t j,
+                                                   TVornObject& result) {
   auto wrap = [](uint32_t value) { return TVornObject(static_cast<int32_t>(value)); };
   auto u = static_cast<uint32_t>(i), v = static_cast<uint32_t>(j);
   switch (word) {
@@ -86,8 +87,8 @@ inline bool ApplyIntLiteral(OpCode word, int32_t i, int32_t j, TVornObject& resu
 }
 
 // `value WORD literal` by the quickest path that applies.
-inline bool ApplyOp(const TVornOp& op, OpCode word, const TVornObject& value,
-                    const TVornObject& literal, TVornObject& result) {
+[[gnu::always_inline]] inline bool ApplyOp(const TVornOp& op, OpCode word, const TVornObject& value,
+                                           const TVornObject& literal, TVornObject& result) {
   if (value.Kind == vkInt && ApplyIntLiteral(word, value.IntValue, op.LiteralInt, result))
     return true;
   return ApplyLiteral(word, value, literal, result);

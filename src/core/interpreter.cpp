@@ -171,3 +171,24 @@ TVornObject ExecuteNested(TVornRuntime& runtime, const TVornText& text) {
 }
 
 } // namespace vorn
+
+namespace vorn {
+
+int32_t ExecuteNestedForInt(TVornRuntime& runtime, const TVornText& text) {
+  TextRep* rep = text.Rep();
+  bool runnable =
+      !runtime.Stopping() && runtime.Depth < runtime.MaxDepth && !runtime.NativeStackExhausted();
+  if (runnable && rep && rep->Program && rep->Program->Size() == 2) {
+    const TVornOp& op = rep->Program->Ops()[0];
+    if (op.Code == OpCode::VariableWithLiteral && op.Word != OpCode::ConcatLiteral &&
+        BudgetLeft(runtime) && BudgetLeft(runtime)) {
+      const TVornObject& value = runtime.Variables.Find(op.Value.Text).Value;
+      TVornObject result;
+      if (value.Kind != vkBlock && ApplyOp(op, op.Word, value, op.Extra, result))
+        return PlainAsInt(result);
+    }
+  }
+  return ExecuteNested(runtime, text).AsInt(runtime);
+}
+
+} // namespace vorn

@@ -70,4 +70,10 @@ private:
 // default value) while the runtime is stopping or when nesting is too deep.
 TVornObject ExecuteNested(TVornRuntime& runtime, const TVornText& text);
 
+// AsInt of what ExecuteNested gives for the text. A compiled text that is one
+// comparison or arithmetic of a variable with a literal is evaluated without
+// starting a run: such a run could write nothing and change nothing, so only
+// its result can be seen.
+int32_t ExecuteNestedForInt(TVornRuntime& runtime, const TVornText& text);
+
 } // namespace vorn

@@ -27,7 +27,7 @@ void WordWhile(TVornInterpreter& in) {
   TVornText test = condition.AsSource();
   TVornText pass = body.AsSource();
   TVornRuntime& runtime = in.Runtime;
-  while (ExecuteNested(runtime, test).AsInt(runtime) != 0)
+  while (ExecuteNestedForInt(runtime, test) != 0)
     ExecuteNested(runtime, pass);
 }
 

@@ -170,15 +170,18 @@ TVornObject ExecuteNested(TVornRuntime& runtime, const TVornText& text) {
   return result;
 }
 
-} // namespace vorn
+namespace {
 
-namespace vorn {
+// Whether a nested run could start now; the shortcuts below stand for one.
+bool CanStartRun(TVornRuntime& runtime) {
+  return !runtime.Stopping() && runtime.Depth < runtime.MaxDepth && !runtime.NativeStackExhausted();
+}
+
+} // namespace
 
 int32_t ExecuteNestedForInt(TVornRuntime& runtime, const TVornText& text) {
   TextRep* rep = text.Rep();
-  bool runnable =
-      !runtime.Stopping() && runtime.Depth < runtime.MaxDepth && !runtime.NativeStackExhausted();
-  if (runnable && rep && rep->Program && rep->Program->Size() == 2) {
+  if (rep && rep->Program && rep->Program->Size() == 2 && CanStartRun(runtime)) {
     const TVornOp& op = rep->Program->Ops()[0];
     if (op.Code == OpCode::VariableWithLiteral && op.Word != OpCode::ConcatLiteral &&
         BudgetLeft(runtime) && BudgetLeft(runtime)) {
@@ -189,6 +192,25 @@ int32_t ExecuteNestedForInt(TVornRuntime& runtime, const TVornText& text) {
     }
   }
   return ExecuteNested(runtime, text).AsInt(runtime);
+}
+
+void ExecuteNestedForEffect(TVornRuntime& runtime, const TVornText& text) {
+  TextRep* rep = text.Rep();
+  if (rep && rep->Program && CanStartRun(runtime)) {
+    const TVornOp* ops = rep->Program->Ops();
+    size_t size = rep->Program->Size();
+    bool update = ops[0].Code == OpCode::UpdateVariable &&
+                  (size == 2 || (size == 3 && ops[1].Code == OpCode::Clear));
+    if (update && BudgetLeft(runtime) && BudgetLeft(runtime)) {
+      TVornObject& stored = runtime.Variables.Find(ops[0].Value.Text).Value;
+      TVornObject result;
+      if (stored.Kind != vkBlock && ApplyOp(ops[0], ops[0].Word, stored, ops[0].Extra, result)) {
+        stored = std::move(result);
+        return;
+      }
+    }
+  }
+  ExecuteNested(runtime, text);
 }
 
 } // namespace vorn

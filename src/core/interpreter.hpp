@@ -76,4 +76,10 @@ TVornObject ExecuteNested(TVornRuntime& runtime, const TVornText& text);
 // its result can be seen.
 int32_t ExecuteNestedForInt(TVornRuntime& runtime, const TVornText& text);
 
+// ExecuteNested for a caller that discards the result ("if", "while"). A
+// compiled text that only updates a variable by a literal ("i i $ 1 + =",
+// with or without ";") does that in place without starting a run, when the
+// update runs no code.
+void ExecuteNestedForEffect(TVornRuntime& runtime, const TVornText& text);
+
 } // namespace vorn

@@ -16,7 +16,7 @@ void WordIf(TVornInterpreter& in) {
   TVornObject body = in.Pop();
   if (condition.AsInt(in.Runtime) != 0) {
     TVornText source = body.AsSource();
-    ExecuteNested(in.Runtime, source);
+    ExecuteNestedForEffect(in.Runtime, source);
   }
 }
 
@@ -28,7 +28,7 @@ void WordWhile(TVornInterpreter& in) {
   TVornText pass = body.AsSource();
   TVornRuntime& runtime = in.Runtime;
   while (ExecuteNestedForInt(runtime, test) != 0)
-    ExecuteNested(runtime, pass);
+    ExecuteNestedForEffect(runtime, pass);
 }
 
 void WordChoose(TVornInterpreter& in) {

@@ -64,9 +64,12 @@ std::optional<TVornText> LoadScriptFile(const char* path) {
     ::close(fd);
     return std::nullopt;
   }
-  TVornText script = ReadScript(fd);
-  ::close(fd);
-  return script;
+  // Closed however reading ends, running out of memory included.
+  struct Closer {
+    int Fd;
+    ~Closer() { ::close(Fd); }
+  } closer{fd};
+  return ReadScript(fd);
 }
 
 TVornText ScriptFromBytes(std::string_view bytes) {

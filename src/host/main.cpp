@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -17,8 +18,16 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   vorn::TVornRuntime runtime;
-  std::optional<vorn::TVornText> script =
-      argc > 1 ? vorn::LoadScriptFile(argv[1]) : vorn::ReadScript(0);
+  std::optional<vorn::TVornText> script;
+  try {
+    script = argc > 1 ? vorn::LoadScriptFile(argv[1]) : vorn::ReadScript(0);
+  } catch (const std::bad_alloc&) {
+    // A script larger than the memory we may use cannot run at all: report
+    // it like any other memory failure, and fail, since nothing ran.
+    runtime.StopForMemory();
+    runtime.Output.Flush();
+    return 1;
+  }
   if (!script) {
     runtime.Output.Write(std::string("Error: Can't open file '") + argv[1] + "'.\n");
     runtime.Output.Flush();

@@ -97,7 +97,7 @@ std::string_view Code(const TVornText& source) {
 } // namespace
 
 void TVornInterpreter::RunProgram(const TVornOp* op) {
-  while (!Runtime.Stopping() && Step(*this, *op))
+  while (!Runtime.Stopping() && BudgetLeft(Runtime) && Step(*this, *op))
     ++op;
 }
 

@@ -88,6 +88,12 @@ inline bool BudgetLeft(TVornRuntime& runtime) {
   return true;
 }
 
+// Whether a nested run could start now. The shortcuts of ExecuteNestedForInt
+// and ExecuteNestedForEffect stand for a run, so they ask the same.
+bool CanStartRun(TVornRuntime& runtime) {
+  return !runtime.Stopping() && runtime.Depth < runtime.MaxDepth && !runtime.NativeStackExhausted();
+}
+
 // The text a run reads: up to the first zero byte.
 std::string_view Code(const TVornText& source) {
   if (source.Rep()->Flags & TextRep::ZeroFree) return source.View();
@@ -154,9 +160,8 @@ TokenKind TVornInterpreter::NextToken() {
 }
 
 TVornObject ExecuteNested(TVornRuntime& runtime, const TVornText& text) {
-  if (runtime.Stopping()) return TVornObject();
-  if (runtime.Depth >= runtime.MaxDepth || runtime.NativeStackExhausted()) {
-    runtime.StopForNesting();
+  if (!CanStartRun(runtime)) {
+    runtime.StopForNesting(); // says nothing when the runtime already stops
     return TVornObject();
   }
   ++runtime.Depth;
@@ -170,21 +175,12 @@ TVornObject ExecuteNested(TVornRuntime& runtime, const TVornText& text) {
   return result;
 }
 
-namespace {
-
-// Whether a nested run could start now; the shortcuts below stand for one.
-bool CanStartRun(TVornRuntime& runtime) {
-  return !runtime.Stopping() && runtime.Depth < runtime.MaxDepth && !runtime.NativeStackExhausted();
-}
-
-} // namespace
-
 int32_t ExecuteNestedForInt(TVornRuntime& runtime, const TVornText& text) {
   TextRep* rep = text.Rep();
   if (rep && rep->Program && rep->Program->Size() == 2 && CanStartRun(runtime)) {
     const TVornOp& op = rep->Program->Ops()[0];
     if (op.Code == OpCode::VariableWithLiteral && op.Word != OpCode::ConcatLiteral &&
-        BudgetLeft(runtime) && BudgetLeft(runtime)) {
+        BudgetLeft(runtime)) {
       const TVornObject& value = runtime.Variables.Find(op.Value.Text).Value;
       TVornObject result;
       if (value.Kind != vkBlock && ApplyOp(op, op.Word, value, op.Extra, result))
@@ -201,7 +197,7 @@ void ExecuteNestedForEffect(TVornRuntime& runtime, const TVornText& text) {
     size_t size = rep->Program->Size();
     bool update = ops[0].Code == OpCode::UpdateVariable &&
                   (size == 2 || (size == 3 && ops[1].Code == OpCode::Clear));
-    if (update && BudgetLeft(runtime) && BudgetLeft(runtime)) {
+    if (update && BudgetLeft(runtime)) {
       TVornObject& stored = runtime.Variables.Find(ops[0].Value.Text).Value;
       TVornObject result;
       if (stored.Kind != vkBlock && ApplyOp(ops[0], ops[0].Word, stored, ops[0].Extra, result)) {

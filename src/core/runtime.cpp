@@ -3,26 +3,13 @@
 
 #include "core/interpreter.hpp"
 
-#include <atomic>
 #include <new>
 
 namespace vorn {
 
-namespace {
+TVornRuntime::TVornRuntime() = default;
 
-// Texts remember the variable entry they name together with the id of the
-// runtime it belongs to, so ids are never reused within a process.
-uint64_t NextRuntimeId() {
-  static std::atomic<uint64_t> next{1};
-  return next.fetch_add(1, std::memory_order_relaxed);
-}
-
-} // namespace
-
-TVornRuntime::TVornRuntime() : Variables(NextRuntimeId()) {}
-
-TVornRuntime::TVornRuntime(TVornOutput::Sink sink)
-    : Output(std::move(sink)), Variables(NextRuntimeId()) {}
+TVornRuntime::TVornRuntime(TVornOutput::Sink sink) : Output(std::move(sink)) {}
 
 int32_t TVornRuntime::RunScript(const TVornText& script) {
   TVornInterpreter top(*this);

@@ -1,7 +1,14 @@
 // Variable table lookups.
 #include "core/variables.hpp"
 
+#include <atomic>
+
 namespace vorn {
+
+TVornVariables::TVornVariables() {
+  static std::atomic<uint64_t> next{1};
+  runtimeId_ = next.fetch_add(1, std::memory_order_relaxed);
+}
 
 size_t TVornVariables::Hash::operator()(std::string_view name) const noexcept {
   // FNV-1a: names are short, and every byte must count.

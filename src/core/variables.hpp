@@ -19,7 +19,10 @@ struct TVornVariableEntry {
 
 class TVornVariables {
 public:
-  explicit TVornVariables(uint64_t runtimeId) : runtimeId_(runtimeId) {}
+  // Each table has an id of its own, never 0 (the id of a text that names
+  // nothing yet) and never reused, so a text's remembered entry can only be
+  // found by the table it belongs to.
+  TVornVariables();
 
   // The entry of `name`, made holding the default value when there is none.
   TVornVariableEntry& Find(std::string_view name);
@@ -45,7 +48,7 @@ private:
     size_t operator()(std::string_view name) const noexcept;
   };
   std::unordered_map<std::string, TVornVariableEntry, Hash, std::equal_to<>> table_;
-  uint64_t runtimeId_;
+  uint64_t runtimeId_ = 0;
 };
 
 } // namespace vorn

@@ -87,7 +87,7 @@ TEST(RuntimeIsolation, VariablesSurviveBetweenScriptsOfOneRuntime) {
 }
 
 TEST(VariableTable, FindMakesDefaultEntriesOncePerName) {
-  TVornVariables variables(1);
+  TVornVariables variables;
   EXPECT_EQ(variables.Peek("x"sv), nullptr);
   EXPECT_EQ(variables.Size(), 0u);
 
@@ -106,7 +106,7 @@ TEST(VariableTable, FindMakesDefaultEntriesOncePerName) {
 
 // Texts remember the entry they name, so entries must never move.
 TEST(VariableTable, EntriesStayPutWhileTheTableGrows) {
-  TVornVariables variables(1);
+  TVornVariables variables;
   TVornVariableEntry& first = variables.Find("first"sv);
   first.Value = TVornObject(int32_t(11));
   for (int i = 0; i < 20000; ++i)

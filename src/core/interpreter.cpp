@@ -2,7 +2,8 @@
 //
 // A text runs token by token the first time. When the same text runs again it
 // is compiled to an op list that stays with the text, so loop bodies and
-// recursive blocks are tokenized once. Both paths dispatch through Step.
+// recursive blocks are tokenized once. Both paths dispatch through Step; the
+// compiled path also runs nested compiled texts in place (RunProgram).
 #include "core/interpreter.hpp"
 
 #include "core/fused_ops.hpp"
@@ -70,6 +71,10 @@ inline bool Step(TVornInterpreter& in, const TVornOp& op) {
   case OpCode::StrictNotEqualLiteral: return WordWithLiteral(in, op);
   case OpCode::VariableWithLiteral: return VariableWithLiteral(in, op);
   case OpCode::UpdateVariable: UpdateVariable(in, op); return true;
+  case OpCode::RunVariable:
+  case OpCode::IfLiteral:
+  case OpCode::IfVariable:
+  case OpCode::ChooseVariable: break; // only in compiled programs, run by RunOps
   }
   return false;
 }
@@ -102,9 +107,128 @@ std::string_view Code(const TVornText& source) {
 
 } // namespace
 
+// A compiled program runs in this loop, and so do the compiled texts it runs
+// with "!", "if" and "?": each is entered in place, with a frame that says
+// where to go on, rather than by a recursive Execute. Recursion in scripts
+// then costs a frame (a few words of memory) instead of a native stack level
+// and a new interpreter. Texts not compiled yet, and runs started inside
+// other words (a block operand, "while"), still recurse.
 void TVornInterpreter::RunProgram(const TVornOp* op) {
-  while (!Runtime.Stopping() && BudgetLeft(Runtime) && Step(*this, *op))
-    ++op;
+  const size_t floor = Runtime.Frames.size();
+  for (;;) {
+    try {
+      RunOps(op);
+    } catch (const std::bad_alloc&) {
+      Runtime.StopForMemory();
+    }
+    // The run in progress ended. When it was entered in place, its caller
+    // goes on (and at once stops too if the runtime is stopping, just as
+    // every caller of a recursive run would).
+    if (Runtime.Frames.size() == floor) return;
+    op = LeaveFrame();
+  }
+}
+
+// Runs ops until the run in progress ends; returns the op that ended it.
+const TVornOp* TVornInterpreter::RunOps(const TVornOp* op) {
+  TVornText code;
+  TVornObject test;
+  while (!Runtime.Stopping() && BudgetLeft(Runtime)) {
+    switch (op->Code) {
+    case OpCode::Run:
+      PrepareRun(*this, code);
+      op = StartRun(std::move(code), true, op + 1);
+      break;
+    case OpCode::If:
+      op = PrepareIf(*this, code) ? StartRun(std::move(code), false, op + 1) : op + 1;
+      break;
+    case OpCode::Choose:
+      PrepareChoose(*this, code);
+      op = StartRun(std::move(code), true, op + 1);
+      break;
+    case OpCode::RunVariable:
+      op = StartRun(Runtime.Variables.Find(op->Value.Text).Value.AsSource(), true, op + 1);
+      break;
+    case OpCode::IfLiteral: op = RunIfTrue(op->LiteralInt, op->Value.Text, op + 1); break;
+    case OpCode::IfVariable:
+      if (!EvaluateTest(op[1], test)) {
+        Push(op->Value);
+        ++op; // the general path: TEST and "if"
+        break;
+      }
+      op = RunIfTrue(PlainAsInt(test), op->Value.Text, op + 3);
+      break;
+    case OpCode::ChooseVariable:
+      if (!EvaluateTest(op[1], test)) {
+        Push(op->Value);
+        Push(op->Extra);
+        ++op; // the general path: TEST and "?"
+        break;
+      }
+      op = StartRun(PlainAsInt(test) != 0 ? op->Value.Text : op->Extra.Text, true, op + 3);
+      break;
+    default:
+      if (!Step(*this, *op)) return op;
+      ++op;
+      break;
+    }
+  }
+  return op;
+}
+
+// "if" with a known condition and a literal body: returns the op to go on
+// with.
+const TVornOp* TVornInterpreter::RunIfTrue(int32_t condition, const TVornText& body,
+                                           const TVornOp* resume) {
+  if (condition == 0 || UpdateInPlace(Runtime, body)) return resume;
+  return StartRun(body, false, resume);
+}
+
+// The value a VariableWithLiteral op would push, when no code runs to get it.
+bool TVornInterpreter::EvaluateTest(const TVornOp& op, TVornObject& result) {
+  const TVornObject& value = Runtime.Variables.Find(op.Value.Text).Value;
+  return value.Kind != vkBlock && ApplyOp(op, op.Word, value, op.Extra, result);
+}
+
+// Starts a nested run of `code`; returns the op to go on with. A compiled
+// text (or one run before, compiled now) is entered in place: its first op
+// is next. Any other run is made here, recursively, and `resume` is next.
+const TVornOp* TVornInterpreter::StartRun(TVornText code, bool keepResult, const TVornOp* resume) {
+  TextRep* rep = code.Rep();
+  if (rep && (rep->Program || rep->Runs > 0) && CanStartRun(Runtime)) {
+    try {
+      if (!rep->Program) rep->Program = TVornProgram::Compile(code, Code(code));
+      Runtime.Frames.push_back(TVornFrame{resume, base_, std::move(code), keepResult});
+    } catch (const std::bad_alloc&) {
+      // As a recursive run that ran out of memory at its start: nothing ran
+      // and the result is the default value.
+      Runtime.StopForMemory();
+      if (keepResult) Push(TVornObject());
+      return resume;
+    }
+    base_ = Runtime.Stack.Size();
+    ++Runtime.Depth;
+    return rep->Program->Ops();
+  }
+  TVornObject result = ExecuteNested(Runtime, code);
+  if (keepResult) Push(std::move(result));
+  return resume;
+}
+
+// Ends the innermost run entered in place, as ExecuteNested ends a run: its
+// result is taken, its stack goes, and "!" or "?" pushes the result.
+const TVornOp* TVornInterpreter::LeaveFrame() {
+  TVornFrame& frame = Runtime.Frames.back();
+  TVornObject result = TakeResult();
+  Runtime.Stack.Truncate(base_);
+  base_ = frame.CallerBase;
+  --Runtime.Depth;
+  const TVornOp* resume = frame.Resume;
+  bool keep = frame.KeepResult;
+  Runtime.Frames.pop_back();
+  // The caller's part of the stack had room for this value before the run.
+  if (keep) Push(std::move(result));
+  return resume;
 }
 
 void TVornInterpreter::RunStreaming(const TVornText& source, std::string_view code) {
@@ -190,23 +314,24 @@ int32_t ExecuteNestedForInt(TVornRuntime& runtime, const TVornText& text) {
   return ExecuteNested(runtime, text).AsInt(runtime);
 }
 
-void ExecuteNestedForEffect(TVornRuntime& runtime, const TVornText& text) {
+bool UpdateInPlace(TVornRuntime& runtime, const TVornText& text) {
   TextRep* rep = text.Rep();
-  if (rep && rep->Program && CanStartRun(runtime)) {
-    const TVornOp* ops = rep->Program->Ops();
-    size_t size = rep->Program->Size();
-    bool update = ops[0].Code == OpCode::UpdateVariable &&
-                  (size == 2 || (size == 3 && ops[1].Code == OpCode::Clear));
-    if (update && BudgetLeft(runtime)) {
-      TVornObject& stored = runtime.Variables.Find(ops[0].Value.Text).Value;
-      TVornObject result;
-      if (stored.Kind != vkBlock && ApplyOp(ops[0], ops[0].Word, stored, ops[0].Extra, result)) {
-        stored = std::move(result);
-        return;
-      }
-    }
-  }
-  ExecuteNested(runtime, text);
+  if (!rep || !rep->Program || !CanStartRun(runtime)) return false;
+  const TVornOp* ops = rep->Program->Ops();
+  size_t size = rep->Program->Size();
+  bool update = ops[0].Code == OpCode::UpdateVariable &&
+                (size == 2 || (size == 3 && ops[1].Code == OpCode::Clear));
+  if (!update || !BudgetLeft(runtime)) return false;
+  TVornObject& stored = runtime.Variables.Find(ops[0].Value.Text).Value;
+  TVornObject result;
+  if (stored.Kind == vkBlock || !ApplyOp(ops[0], ops[0].Word, stored, ops[0].Extra, result))
+    return false;
+  stored = std::move(result);
+  return true;
+}
+
+void ExecuteNestedForEffect(TVornRuntime& runtime, const TVornText& text) {
+  if (!UpdateInPlace(runtime, text)) ExecuteNested(runtime, text);
 }
 
 } // namespace vorn

@@ -61,9 +61,14 @@ private:
   // Execute without taking the result.
   void Run(const TVornText& source);
   void RunProgram(const TVornOp* op);
+  const TVornOp* RunOps(const TVornOp* op);
+  const TVornOp* StartRun(TVornText code, bool keepResult, const TVornOp* resume);
+  const TVornOp* LeaveFrame();
+  const TVornOp* RunIfTrue(int32_t condition, const TVornText& body, const TVornOp* resume);
+  bool EvaluateTest(const TVornOp& op, TVornObject& result);
   void RunStreaming(const TVornText& source, std::string_view code);
 
-  size_t base_;
+  size_t base_; // where the stack of the run in progress starts
 };
 
 // Runs a text in a fresh interpreter and returns its result. Refuses (with the
@@ -76,10 +81,14 @@ TVornObject ExecuteNested(TVornRuntime& runtime, const TVornText& text);
 // its result can be seen.
 int32_t ExecuteNestedForInt(TVornRuntime& runtime, const TVornText& text);
 
-// ExecuteNested for a caller that discards the result ("if", "while"). A
-// compiled text that only updates a variable by a literal ("i i $ 1 + =",
-// with or without ";") does that in place without starting a run, when the
-// update runs no code.
+// ExecuteNested for a caller that discards the result ("if", "while"): tries
+// UpdateInPlace first.
 void ExecuteNestedForEffect(TVornRuntime& runtime, const TVornText& text);
+
+// For a caller that would run the text and discard the result: a compiled
+// text that only updates a variable by a literal ("i i $ 1 + =", with or
+// without ";") is applied in place, without starting a run, when a run could
+// start and the update runs no code. False when the text must be run.
+bool UpdateInPlace(TVornRuntime& runtime, const TVornText& text);
 
 } // namespace vorn

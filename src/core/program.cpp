@@ -125,6 +125,39 @@ void FuseVariables(std::vector<TVornOp>& ops) {
   ops.resize(out);
 }
 
+// Third pass: control words whose operands are literals and variables.
+void FuseControl(std::vector<TVornOp>& ops) {
+  auto is = [&](size_t at, OpCode code) { return at < ops.size() && ops[at].Code == code; };
+  size_t out = 0;
+  for (size_t i = 0; i < ops.size(); ++i) {
+    if (is(i, OpCode::GetLiteral) && is(i + 1, OpCode::Run)) {
+      ops[i].Code = OpCode::RunVariable;
+      ops[out++] = std::move(ops[i++]);
+      continue;
+    }
+    if (is(i, OpCode::Push) && is(i + 1, OpCode::Push) && ops[i + 1].Value.Kind == vkString &&
+        is(i + 2, OpCode::If)) {
+      ops[i].Code = OpCode::IfLiteral;
+      ops[i].LiteralInt = PlainAsInt(ops[i + 1].Value);
+      ops[out++] = std::move(ops[i]);
+      i += 2;
+      continue;
+    }
+    if (is(i, OpCode::Push) && is(i + 1, OpCode::VariableWithLiteral) && is(i + 2, OpCode::If)) {
+      ops[i].Code = OpCode::IfVariable; // TEST and "if" stay after it
+    } else if (is(i, OpCode::Push) && is(i + 1, OpCode::Push) &&
+               is(i + 2, OpCode::VariableWithLiteral) && is(i + 3, OpCode::Choose)) {
+      ops[i].Code = OpCode::ChooseVariable;
+      ops[i].Extra = std::move(ops[i + 1].Value);
+      ops[out++] = std::move(ops[i++]); // TEST and "?" stay after it
+      continue;
+    }
+    if (out != i) ops[out] = std::move(ops[i]);
+    ++out;
+  }
+  ops.resize(out);
+}
+
 } // namespace
 
 OpCode KeywordOp(std::string_view word) noexcept {
@@ -236,6 +269,7 @@ TVornProgram* TVornProgram::Compile(const TVornText& owner, std::string_view cod
   }
   FuseLiterals(program->ops_);
   FuseVariables(program->ops_);
+  FuseControl(program->ops_);
   program->ops_.shrink_to_fit();
   return program.release();
 }

@@ -69,6 +69,17 @@ enum class OpCode : uint8_t {
   // fused literal op) and "name name $ literal WORD =" for +, -, * and ".".
   VariableWithLiteral,
   UpdateVariable,
+  // Fused control ops; the loop runs them itself, since they start runs.
+  // "name $ !" (Value: the name).
+  RunVariable,
+  // "code literal if" (Value: the code, LiteralInt: the literal's integer).
+  IfLiteral,
+  // Heads of "code TEST if" and "a b TEST ?" where TEST is a
+  // VariableWithLiteral: the ops that follow the head are TEST and the word,
+  // so when TEST needs the general path, the head pushes its values (Value,
+  // then Extra for "?") and the ops after it run as written.
+  IfVariable,
+  ChooseVariable,
 };
 
 // The op of a word: its keyword's op, or Push for any other word.

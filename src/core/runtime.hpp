@@ -25,6 +25,17 @@ namespace vorn {
 // depth 0. A run that would start beyond it is refused (see StopForNesting).
 inline constexpr size_t kMaxNestingDepth = VORN_MAX_NESTING_DEPTH;
 
+// A nested run of a compiled text that the op loop entered in place instead
+// of recursing (see TVornInterpreter::RunProgram): where the caller goes on,
+// where the caller's stack starts, and the text, held so its ops stay alive.
+struct TVornOp;
+struct TVornFrame {
+  const TVornOp* Resume;
+  size_t CallerBase;
+  TVornText Code;
+  bool KeepResult; // "!" and "?" push the result; "if" drops it
+};
+
 inline constexpr std::string_view kStackErrorMessage = "StackError: nesting too deep\n";
 inline constexpr std::string_view kMemoryErrorMessage = "MemoryError: out of memory\n";
 
@@ -56,6 +67,8 @@ public:
   TVornOutput Output;
   TVornVariables Variables;
   TVornValueStack Stack;
+  // The runs entered in place, innermost last; their depth counts in Depth.
+  std::vector<TVornFrame> Frames;
   size_t Depth = 0;
   size_t MaxDepth = kMaxNestingDepth;
   // Lowest native stack address a new level may start below; 0 checks nothing.

@@ -67,23 +67,17 @@ TVornText PlainAsString(const TVornObject& value) {
   return TVornText(std::string_view(digits, size_t(FormatPlain(value, digits))));
 }
 
-int32_t TVornObject::AsInt(TVornRuntime& runtime) const {
-  if (Kind != vkBlock) return PlainAsInt(*this);
-  return PlainAsInt(RunBlocks(runtime, *this));
+int32_t BlockAsInt(TVornRuntime& runtime, const TVornObject& block) {
+  return PlainAsInt(RunBlocks(runtime, block));
 }
 
-long double TVornObject::AsFloat(TVornRuntime& runtime) const {
-  if (Kind != vkBlock) return PlainAsFloat(*this);
-  return PlainAsFloat(RunBlocks(runtime, *this));
+long double BlockAsFloat(TVornRuntime& runtime, const TVornObject& block) {
+  return PlainAsFloat(RunBlocks(runtime, block));
 }
 
 TVornText TVornObject::AsString(TVornRuntime& runtime) const {
   if (Kind != vkBlock) return PlainAsString(*this);
   return PlainAsString(RunBlocks(runtime, *this));
-}
-
-TVornText TVornObject::AsSource() const {
-  return PlainAsString(*this);
 }
 
 } // namespace vorn

@@ -36,11 +36,15 @@ struct TVornObject {
 
   // The conversions never fail. A block is run (through `runtime`) and its
   // result converted in turn, as often as the results are blocks.
+  // Numbers and strings convert inline: the words convert them in every
+  // step of a loop.
   int32_t AsInt(TVornRuntime& runtime) const;
   long double AsFloat(TVornRuntime& runtime) const;
   TVornText AsString(TVornRuntime& runtime) const;
   // The value as program text; a block gives its own text and is not run.
   TVornText AsSource() const;
+  // AsSource of a value that is no longer needed: its text is moved out.
+  TVornText TakeSource();
 
   bool IsFloat() const noexcept { return Kind == vkFloat; }
 };
@@ -68,6 +72,23 @@ inline long double PlainAsFloat(const TVornObject& value) noexcept {
   }
 }
 TVornText PlainAsString(const TVornObject& value);
+
+// The conversions of a block, which run it.
+int32_t BlockAsInt(TVornRuntime& runtime, const TVornObject& block);
+long double BlockAsFloat(TVornRuntime& runtime, const TVornObject& block);
+
+inline int32_t TVornObject::AsInt(TVornRuntime& runtime) const {
+  return Kind != vkBlock ? PlainAsInt(*this) : BlockAsInt(runtime, *this);
+}
+inline long double TVornObject::AsFloat(TVornRuntime& runtime) const {
+  return Kind != vkBlock ? PlainAsFloat(*this) : BlockAsFloat(runtime, *this);
+}
+inline TVornText TVornObject::AsSource() const {
+  return Kind == vkString || Kind == vkBlock ? Text : PlainAsString(*this);
+}
+inline TVornText TVornObject::TakeSource() {
+  return Kind == vkString || Kind == vkBlock ? std::move(Text) : PlainAsString(*this);
+}
 
 // Writes the text of a number or the default value into `out` (at least
 // kNumberTextSize bytes) without making a text; returns the length. Only for

@@ -5,19 +5,37 @@
 
 namespace vorn {
 
+bool PrepareRun(TVornInterpreter& in, TVornText& code) {
+  code = in.Pop().TakeSource();
+  return true;
+}
+
+bool PrepareIf(TVornInterpreter& in, TVornText& code) {
+  TVornObject condition = in.Pop();
+  TVornObject body = in.Pop();
+  if (condition.AsInt(in.Runtime) == 0) return false;
+  code = body.TakeSource();
+  return !UpdateInPlace(in.Runtime, code);
+}
+
+bool PrepareChoose(TVornInterpreter& in, TVornText& code) {
+  TVornObject condition = in.Pop();
+  TVornObject whenFalse = in.Pop();
+  TVornObject whenTrue = in.Pop();
+  TVornObject& chosen = condition.AsInt(in.Runtime) != 0 ? whenTrue : whenFalse;
+  code = chosen.TakeSource();
+  return true;
+}
+
 void WordRun(TVornInterpreter& in) {
-  TVornObject code = in.Pop();
-  TVornText source = code.AsSource();
-  in.Push(ExecuteNested(in.Runtime, source));
+  TVornText code;
+  PrepareRun(in, code);
+  in.Push(ExecuteNested(in.Runtime, code));
 }
 
 void WordIf(TVornInterpreter& in) {
-  TVornObject condition = in.Pop();
-  TVornObject body = in.Pop();
-  if (condition.AsInt(in.Runtime) != 0) {
-    TVornText source = body.AsSource();
-    ExecuteNestedForEffect(in.Runtime, source);
-  }
+  TVornText code;
+  if (PrepareIf(in, code)) ExecuteNested(in.Runtime, code);
 }
 
 void WordWhile(TVornInterpreter& in) {
@@ -32,12 +50,9 @@ void WordWhile(TVornInterpreter& in) {
 }
 
 void WordChoose(TVornInterpreter& in) {
-  TVornObject condition = in.Pop();
-  TVornObject whenFalse = in.Pop();
-  TVornObject whenTrue = in.Pop();
-  const TVornObject& chosen = condition.AsInt(in.Runtime) != 0 ? whenTrue : whenFalse;
-  TVornText source = chosen.AsSource();
-  in.Push(ExecuteNested(in.Runtime, source));
+  TVornText code;
+  PrepareChoose(in, code);
+  in.Push(ExecuteNested(in.Runtime, code));
 }
 
 } // namespace vorn

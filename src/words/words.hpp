@@ -2,6 +2,8 @@
 // dispatched it; operands are popped right operand first.
 #pragma once
 
+#include "core/text.hpp"
+
 namespace vorn {
 
 class TVornInterpreter;
@@ -33,6 +35,15 @@ void WordRun(TVornInterpreter& in);
 void WordIf(TVornInterpreter& in);
 void WordWhile(TVornInterpreter& in);
 void WordChoose(TVornInterpreter& in);
+
+// The first half of "!", "if" and "?": pops the operands and sets `code` to
+// the text to run next. False when nothing is to run ("if" with a false
+// condition, or a body it could apply in place). The second half, running
+// the code and pushing the result of "!" and "?", is the caller's, so that a
+// compiled program can enter the run without recursing.
+bool PrepareRun(TVornInterpreter& in, TVornText& code);
+bool PrepareIf(TVornInterpreter& in, TVornText& code);
+bool PrepareChoose(TVornInterpreter& in, TVornText& code);
 
 // Output and conversion.
 void WordPrint(TVornInterpreter& in);

@@ -70,6 +70,49 @@ const std::vector<ScriptCase> kScriptCases = {
 INSTANTIATE_TEST_SUITE_P(Runtime, RunScriptTest, ::testing::ValuesIn(kScriptCases),
                          [](const auto& info) { return info.param.Name; });
 
+// Compiled code enters the runs of "!", "if" and "?" in place, while block
+// operands and loops still recurse. The nesting bound must count both alike:
+// each recursion counts its levels in c, and with a bound of 40 runs, one
+// level per run reaches 40 and two per run reach 20, however they are made.
+struct BoundCase {
+  std::string Name;
+  std::string Script;
+  int32_t Levels;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* out) {
+  *out << c.Name;
+}
+
+class NestingBoundTest : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(NestingBoundTest, StopsAtTheSameDepthOnEveryPath) {
+  const BoundCase& c = GetParam();
+  CapturedRuntime captured;
+  captured.Runtime.MaxDepth = 40;
+  captured.Runtime.RunScript(TVornText("c 0 = ; " + c.Script));
+  EXPECT_EQ(captured.TakeOutput(), "StackError: nesting too deep\r\n");
+  EXPECT_EQ(captured.Runtime.Variables.Find(std::string_view("c")).Value.IntValue, c.Levels);
+  EXPECT_EQ(captured.Runtime.Depth, 0u);
+  EXPECT_TRUE(captured.Runtime.Frames.empty());
+  EXPECT_TRUE(captured.Runtime.Stack.Size() == 0u);
+}
+
+const std::vector<BoundCase> kBoundCases = {
+    {"Run", "g { c c $ 1 + = ; g $ ! } = ; g $ !", 40},
+    {"RunOfBlockOnStack", "g { c c $ 1 + = ; { g $ ! } ! } = ; g $ !", 20},
+    {"IfLiteral", "g { c c $ 1 + = ; { g $ ! } 1 if } = ; g $ !", 20},
+    {"IfVariable", "g { c c $ 1 + = ; { g $ ! } c $ 0 > if } = ; g $ !", 20},
+    {"IfGeneral", "g { c c $ 1 + = ; g $ c $ if } = ; g $ 1 if", 40},
+    {"ChooseVariable", "g { c c $ 1 + = ; { g $ ! } { } c $ 0 > ? } = ; g $ !", 20},
+    {"ChooseGeneral", "g { c c $ 1 + = ; g $ { } 1 ? } = ; g $ !", 40},
+    {"BlockOperand", "g { c c $ 1 + = ; g $ 1 + } = ; g $ !", 40},
+    {"WhileBody", "g { c c $ 1 + = ; g $ { 1 } while } = ; g $ !", 40},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runtime, NestingBoundTest, ::testing::ValuesIn(kBoundCases),
+                         [](const auto& info) { return info.param.Name; });
+
 TEST(RuntimeIsolation, RuntimesDoNotShareVariables) {
   CapturedRuntime first, second;
   first.Runtime.RunScript(TVornText("x 5 ="));

@@ -231,13 +231,37 @@ const TVornOp* TVornInterpreter::LeaveFrame() {
   return resume;
 }
 
+// A text run once goes token by token. One pair is read as a unit, "name $":
+// the variable is looked up by the name's bytes, without making a text of
+// the name that "$" would drop at once. Reading the next token early has no
+// effect of its own: a token error is still reported in its place.
 void TVornInterpreter::RunStreaming(const TVornText& source, std::string_view code) {
   TVornScanner scanner(code, &source);
-  TVornScannedToken token;
+  TVornScannedToken token, next;
+  bool peeked = false;
   TVornOp op;
   while (!Runtime.Stopping() && BudgetLeft(Runtime)) {
-    scanner.Next(token);
-    TokenToOp(scanner, token, source, /*copyBlocks=*/false, op);
+    if (peeked) {
+      token = next;
+      peeked = false;
+    } else {
+      scanner.Next(token);
+    }
+    if (token.Kind == tkWord) {
+      std::string_view word = scanner.Bytes(token);
+      OpCode keyword = KeywordOp(word);
+      if (keyword == OpCode::Push) {
+        scanner.Next(next);
+        if (next.Kind == tkWord && scanner.Bytes(next) == "$") {
+          Push(Runtime.Variables.Find(word).Value);
+          continue;
+        }
+        peeked = true;
+      }
+      WordToOp(word, keyword, op);
+    } else {
+      TokenToOp(scanner, token, source, /*copyBlocks=*/false, op);
+    }
     if (!Step(*this, op)) break;
   }
 }

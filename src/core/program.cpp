@@ -224,10 +224,7 @@ void TokenToOp(const TVornScanner& scanner, const TVornScannedToken& token, cons
                bool copyBlocks, TVornOp& op) {
   std::string_view bytes = scanner.Bytes(token);
   switch (token.Kind) {
-  case tkWord:
-    op.Code = KeywordOp(bytes);
-    op.Value = op.Code == OpCode::Push ? TVornObject(vkString, TVornText(bytes)) : TVornObject();
-    return;
+  case tkWord: WordToOp(bytes, KeywordOp(bytes), op); return;
   case tkString:
     op.Code = OpCode::Push;
     if (token.HasEscapes) {

@@ -109,6 +109,12 @@ private:
   std::vector<TVornOp> ops_;
 };
 
+// The op of a word token whose keyword op is `keyword` (see KeywordOp).
+inline void WordToOp(std::string_view word, OpCode keyword, TVornOp& op) {
+  op.Code = keyword;
+  op.Value = keyword == OpCode::Push ? TVornObject(vkString, TVornText(word)) : TVornObject();
+}
+
 // Turns one scanned token into the op that runs it. A block literal is a view
 // of `owner` unless `copyBlocks`: a program kept inside its own text must not
 // hold that text, or neither would ever be freed.

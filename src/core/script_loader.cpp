@@ -37,13 +37,53 @@ bool AppendTextStream(TVornText& script, std::string_view bytes) {
   return true;
 }
 
+// Applies the text-stream rules to `size` bytes at `bytes` in place; returns
+// how many stay. `ended` is set once a byte 26 is met.
+size_t CompactTextStream(char* bytes, size_t size, bool& ended) {
+  size_t kept = 0;
+  std::string_view rest(bytes, size);
+  while (!rest.empty()) {
+    size_t run = PlainRun(rest);
+    if (kept != size_t(rest.data() - bytes)) std::memmove(bytes + kept, rest.data(), run);
+    kept += run;
+    if (run == rest.size()) break;
+    if (rest[run] == kEndOfInput) {
+      ended = true;
+      break;
+    }
+    rest.remove_prefix(run + 1);
+  }
+  return kept;
+}
+
+// Reads a file of known size straight into the script's own bytes, saving a
+// copy of every byte. False when reading must go on by chunks (the file has
+// grown since it was measured); true when the whole input is read.
+bool ReadInPlace(int fd, TVornText& script) {
+  for (;;) {
+    size_t room = 0;
+    char* spare = script.SpareBytes(room);
+    if (room == 0) return false;
+    ssize_t got = ::read(fd, spare, room);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return true;
+    bool ended = false;
+    script.CommitSpare(CompactTextStream(spare, size_t(got), ended));
+    if (ended) return true;
+  }
+}
+
 } // namespace
 
 TVornText ReadScript(int fd) {
   TVornText script;
   struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-    script = TVornText::WithCapacity(static_cast<size_t>(info.st_size));
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    // One byte more than the file holds, so that the read meeting its end
+    // still has room and the chunked reading below is not needed.
+    script = TVornText::WithCapacity(static_cast<size_t>(info.st_size) + 1);
+    if (ReadInPlace(fd, script)) return script;
+  }
   // Left uninitialised: its pages are only touched as far as reads fill them,
   // which keeps the start-up of a small script cheap.
   std::unique_ptr<char[]> chunk(new char[kChunkSize]);

@@ -7,15 +7,32 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 namespace vorn {
 
 namespace {
 
+// Texts this large (a big script, a long built string) ask for huge pages:
+// filling them then costs a few page faults instead of one per 4 KiB, which
+// on a virtual machine is most of the time spent loading a large script.
+constexpr size_t kHugePageThreshold = size_t(4) << 20;
+
+void AdviseHugePages([[maybe_unused]] void* memory, [[maybe_unused]] size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+  uintptr_t begin = (reinterpret_cast<uintptr_t>(memory) + kHugePage - 1) & ~(kHugePage - 1);
+  uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + size) & ~(kHugePage - 1);
+  // Only advice: where the kernel declines, the pages are ordinary ones.
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
+
 TextRep* NewOwner(size_t capacity) {
   if (capacity > SIZE_MAX - sizeof(TextRep)) throw std::bad_alloc();
   void* memory = std::malloc(sizeof(TextRep) + capacity);
   if (!memory) throw std::bad_alloc();
+  if (capacity >= kHugePageThreshold) AdviseHugePages(memory, sizeof(TextRep) + capacity);
   auto* rep = new (memory) TextRep;
   rep->Data = reinterpret_cast<char*>(rep + 1);
   rep->Owner = rep;
@@ -59,6 +76,20 @@ void TVornText::AppendInPlace(std::string_view bytes) {
   std::memcpy(WritableBytes(owner) + owner->Used, bytes.data(), bytes.size());
   owner->Used += bytes.size();
   owner->Length = owner->Used;
+}
+
+char* TVornText::SpareBytes(size_t& room) noexcept {
+  if (!rep_ || rep_->Owner != rep_) {
+    room = 0;
+    return nullptr;
+  }
+  room = rep_->Capacity - rep_->Used;
+  return WritableBytes(rep_) + rep_->Used;
+}
+
+void TVornText::CommitSpare(size_t count) noexcept {
+  rep_->Used += count;
+  rep_->Length = rep_->Used;
 }
 
 TVornText TVornText::Slice(size_t offset, size_t length) const {

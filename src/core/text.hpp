@@ -85,6 +85,11 @@ public:
   static TVornText Concat(const TVornText& head, std::string_view tail);
   // Appends to a text that no one else holds yet (used while building one).
   void AppendInPlace(std::string_view bytes);
+  // For filling such a text in place (a file read straight into it): the
+  // bytes allocated after its written ones, and how many there are. Commit
+  // then makes the first `count` of them part of the text.
+  char* SpareBytes(size_t& room) noexcept;
+  void CommitSpare(size_t count) noexcept;
 
   const char* data() const noexcept { return rep_ ? rep_->Data : ""; }
   size_t size() const noexcept { return rep_ ? rep_->Length : 0; }

@@ -10,23 +10,57 @@ TVornVariables::TVornVariables() {
   runtimeId_ = next.fetch_add(1, std::memory_order_relaxed);
 }
 
-size_t TVornVariables::Hash::operator()(std::string_view name) const noexcept {
+uint64_t TVornVariables::HashName(std::string_view name) noexcept {
   // FNV-1a: names are short, and every byte must count.
   uint64_t hash = 1469598103934665603ull;
   for (unsigned char byte : name)
     hash = (hash ^ byte) * 1099511628211ull;
-  return static_cast<size_t>(hash);
+  // The last bytes reach only some bits; a final mix spreads them over all,
+  // so the table can use the low bits as the slot index.
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdull;
+  hash ^= hash >> 33;
+  return hash;
+}
+
+// The slot holding `name`, or the empty slot where it would go.
+const TVornVariables::Slot& TVornVariables::Probe(std::string_view name, uint64_t hash) const {
+  size_t mask = slots_.size() - 1;
+  for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (!slot.Entry || (slot.Hash == hash && slot.Entry->Name == name)) return slot;
+  }
 }
 
 TVornVariableEntry& TVornVariables::Find(std::string_view name) {
-  auto found = table_.find(name);
-  if (found != table_.end()) return found->second;
-  return table_.emplace(std::string(name), TVornVariableEntry{}).first->second;
+  uint64_t hash = HashName(name);
+  if (!slots_.empty()) {
+    const Slot& slot = Probe(name, hash);
+    if (slot.Entry) return *slot.Entry;
+  }
+  // At most half full, so probes stay short and always end.
+  if (2 * (entries_.size() + 1) > slots_.size()) Grow();
+  TVornVariableEntry& entry = entries_.emplace_back(TVornVariableEntry{{}, std::string(name)});
+  const_cast<Slot&>(Probe(name, hash)) = Slot{hash, &entry};
+  return entry;
 }
 
 const TVornVariableEntry* TVornVariables::Peek(std::string_view name) const {
-  auto found = table_.find(name);
-  return found == table_.end() ? nullptr : &found->second;
+  if (slots_.empty()) return nullptr;
+  return Probe(name, HashName(name)).Entry;
+}
+
+void TVornVariables::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+  size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (!slot.Entry) continue;
+    size_t i = static_cast<size_t>(slot.Hash) & mask;
+    while (slots_[i].Entry)
+      i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
 }
 
 } // namespace vorn

@@ -7,14 +7,16 @@
 #include "core/value.hpp"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace vorn {
 
 struct TVornVariableEntry {
   TVornObject Value;
+  std::string Name;
 };
 
 class TVornVariables {
@@ -39,15 +41,23 @@ public:
   }
   // The entry of `name` if there is one, without making it.
   const TVornVariableEntry* Peek(std::string_view name) const;
-  size_t Size() const { return table_.size(); }
+  size_t Size() const { return entries_.size(); }
   uint64_t RuntimeId() const { return runtimeId_; }
 
 private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const noexcept;
+  // Open addressing over a power-of-two array of slots: a lookup is one hash
+  // of the name's bytes, a mask and, almost always, one comparison. The
+  // entries themselves live in a deque, where they never move.
+  struct Slot {
+    uint64_t Hash = 0;
+    TVornVariableEntry* Entry = nullptr;
   };
-  std::unordered_map<std::string, TVornVariableEntry, Hash, std::equal_to<>> table_;
+  static uint64_t HashName(std::string_view name) noexcept;
+  const Slot& Probe(std::string_view name, uint64_t hash) const;
+  void Grow();
+
+  std::deque<TVornVariableEntry> entries_;
+  std::vector<Slot> slots_;
   uint64_t runtimeId_ = 0;
 };
 

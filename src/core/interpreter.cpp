@@ -247,20 +247,21 @@ void TVornInterpreter::RunStreaming(const TVornText& source, std::string_view co
     } else {
       scanner.Next(token);
     }
-    if (token.Kind == tkWord) {
+    if (token.Kind != tkWord) {
+      TokenToOp(scanner, token, source, /*copyBlocks=*/false, op);
+    } else {
       std::string_view word = scanner.Bytes(token);
-      OpCode keyword = KeywordOp(word);
-      if (keyword == OpCode::Push) {
+      op.Code = KeywordOp(word);
+      if (op.Code == OpCode::Push) {
         scanner.Next(next);
         if (next.Kind == tkWord && scanner.Bytes(next) == "$") {
           Push(Runtime.Variables.Find(word).Value);
-          continue;
+        } else {
+          peeked = true;
+          Push(TVornObject(TVornText(word)));
         }
-        peeked = true;
+        continue;
       }
-      WordToOp(word, keyword, op);
-    } else {
-      TokenToOp(scanner, token, source, /*copyBlocks=*/false, op);
     }
     if (!Step(*this, op)) break;
   }

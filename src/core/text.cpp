@@ -28,10 +28,93 @@ void AdviseHugePages([[maybe_unused]] void* memory, [[maybe_unused]] size_t size
 #endif
 }
 
-TextRep* NewOwner(size_t capacity) {
+// Small reps (views, and owners of a few bytes: most literals and names) are
+// made and dropped once per token of a script run once, so they come from a
+// list of freed blocks of one size kept per thread instead of from malloc.
+// Under AddressSanitizer every block goes back to malloc, so that a use after
+// free is still found.
+constexpr size_t kSmallBlock = 128;
+constexpr size_t kSmallCapacity = kSmallBlock - sizeof(TextRep);
+static_assert(sizeof(TextRep) < kSmallBlock);
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORN_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VORN_ADDRESS_SANITIZER)
+constexpr size_t kMaxKeptBlocks = 0;
+#else
+constexpr size_t kMaxKeptBlocks = 4096; // at most 512 KiB kept per thread
+#endif
+
+// The freed blocks of one thread. Plain data, so that it stays usable while
+// the thread's other objects are destroyed; the closer below returns the
+// blocks to malloc when the thread ends, and from then on nothing is kept.
+struct TSmallBlocks {
+  struct Block {
+    Block* Next;
+  };
+  Block* First;
+  size_t Count;
+  bool Closed;
+};
+
+thread_local TSmallBlocks smallBlocks;
+
+struct TSmallBlocksCloser {
+  ~TSmallBlocksCloser() {
+    smallBlocks.Closed = true;
+    while (TSmallBlocks::Block* block = smallBlocks.First) {
+      smallBlocks.First = block->Next;
+      std::free(block);
+    }
+    smallBlocks.Count = 0;
+  }
+};
+
+thread_local TSmallBlocksCloser smallBlocksCloser;
+
+void* TakeSmallBlock() {
+  TSmallBlocks::Block* block = smallBlocks.First;
+  if (!block) return std::malloc(kSmallBlock);
+  smallBlocks.First = block->Next;
+  --smallBlocks.Count;
+  return block;
+}
+
+void GiveSmallBlock(void* memory) {
+  if (smallBlocks.Count == kMaxKeptBlocks || smallBlocks.Closed) {
+    std::free(memory);
+    return;
+  }
+  // The first block kept makes the closer exist for this thread.
+  if (smallBlocks.Count == 0) static_cast<void>(&smallBlocksCloser);
+  smallBlocks.First = new (memory) TSmallBlocks::Block{smallBlocks.First};
+  ++smallBlocks.Count;
+}
+
+// Memory for a rep with `capacity` bytes after it.
+void* AllocateRep(size_t capacity) {
   if (capacity > SIZE_MAX - sizeof(TextRep)) throw std::bad_alloc();
-  void* memory = std::malloc(sizeof(TextRep) + capacity);
+  void* memory =
+      capacity <= kSmallCapacity ? TakeSmallBlock() : std::malloc(sizeof(TextRep) + capacity);
   if (!memory) throw std::bad_alloc();
+  return memory;
+}
+
+// Destroys `rep` and frees its memory.
+void FreeRep(TextRep* rep) {
+  bool small = rep->Capacity <= kSmallCapacity;
+  rep->~TextRep();
+  if (small)
+    GiveSmallBlock(rep);
+  else
+    std::free(rep);
+}
+
+TextRep* NewOwner(size_t capacity) {
+  void* memory = AllocateRep(capacity);
   if (capacity >= kHugePageThreshold) AdviseHugePages(memory, sizeof(TextRep) + capacity);
   auto* rep = new (memory) TextRep;
   rep->Data = reinterpret_cast<char*>(rep + 1);
@@ -96,8 +179,7 @@ TVornText TVornText::Slice(size_t offset, size_t length) const {
   if (length == 0) return TVornText();
   if (offset == 0 && length == size()) return *this;
   TextRep* owner = rep_->Owner;
-  void* memory = std::malloc(sizeof(TextRep));
-  if (!memory) throw std::bad_alloc();
+  void* memory = AllocateRep(0);
   auto* view = new (memory) TextRep;
   view->Data = rep_->Data + offset;
   view->Length = length;
@@ -117,8 +199,7 @@ TVornText TVornText::Concat(const TVornText& head, std::string_view tail) {
     // Extend the owner's written bytes and view them from the head's start;
     // every other holder of the owner keeps seeing only its own length. The
     // tail never overlaps the bytes written here: they were unused.
-    void* memory = std::malloc(sizeof(TextRep));
-    if (!memory) throw std::bad_alloc();
+    void* memory = AllocateRep(0);
     std::memcpy(ownerBytes + owner->Used, tail.data(), tail.size());
     owner->Used += tail.size();
     auto* view = new (memory) TextRep;
@@ -141,8 +222,7 @@ void TVornText::Destroy(TextRep* rep) noexcept {
   if (owner == rep) {
     delete rep->Braces;
   }
-  rep->~TextRep();
-  std::free(rep);
+  FreeRep(rep);
   if (owner != rep && --owner->Refs == 0) Destroy(owner);
 }
 

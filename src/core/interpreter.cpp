@@ -99,6 +99,27 @@ bool CanStartRun(TVornRuntime& runtime) {
   return !runtime.Stopping() && runtime.Depth < runtime.MaxDepth && !runtime.NativeStackExhausted();
 }
 
+// The op of a compiled text that is one VariableWithLiteral whose result
+// ExecuteNestedForInt may compute itself, or null.
+const TVornOp* TestOp(const TVornText& text) {
+  TextRep* rep = text.Rep();
+  if (!rep || !rep->Program || rep->Program->Size() != 2) return nullptr;
+  const TVornOp& op = rep->Program->Ops()[0];
+  return op.Code == OpCode::VariableWithLiteral && op.Word != OpCode::ConcatLiteral ? &op : nullptr;
+}
+
+// The op of a compiled text that only updates a variable by a literal, with
+// or without ";" after it, or null.
+const TVornOp* UpdateOp(const TVornText& text) {
+  TextRep* rep = text.Rep();
+  if (!rep || !rep->Program) return nullptr;
+  const TVornOp* ops = rep->Program->Ops();
+  size_t size = rep->Program->Size();
+  bool update = ops[0].Code == OpCode::UpdateVariable &&
+                (size == 2 || (size == 3 && ops[1].Code == OpCode::Clear));
+  return update ? ops : nullptr;
+}
+
 // The text a run reads: up to the first zero byte.
 std::string_view Code(const TVornText& source) {
   if (source.Rep()->Flags & TextRep::ZeroFree) return source.View();
@@ -325,28 +346,44 @@ TVornObject ExecuteNested(TVornRuntime& runtime, const TVornText& text) {
 }
 
 int32_t ExecuteNestedForInt(TVornRuntime& runtime, const TVornText& text) {
-  TextRep* rep = text.Rep();
-  if (rep && rep->Program && rep->Program->Size() == 2 && CanStartRun(runtime)) {
-    const TVornOp& op = rep->Program->Ops()[0];
-    if (op.Code == OpCode::VariableWithLiteral && op.Word != OpCode::ConcatLiteral &&
-        BudgetLeft(runtime)) {
-      const TVornObject& value = runtime.Variables.Find(op.Value.Text).Value;
-      TVornObject result;
-      if (value.Kind != vkBlock && ApplyOp(op, op.Word, value, op.Extra, result))
-        return PlainAsInt(result);
-    }
+  const TVornOp* op = TestOp(text);
+  if (op && CanStartRun(runtime) && BudgetLeft(runtime)) {
+    const TVornObject& value = runtime.Variables.Find(op->Value.Text).Value;
+    TVornObject result;
+    if (value.Kind != vkBlock && ApplyOp(*op, op->Word, value, op->Extra, result))
+      return PlainAsInt(result);
   }
   return ExecuteNested(runtime, text).AsInt(runtime);
 }
 
+bool RunSimpleLoop(TVornRuntime& runtime, const TVornText& test, const TVornText& pass) {
+  const TVornOp* testOp = TestOp(test);
+  const TVornOp* updateOp = UpdateOp(pass);
+  if (!testOp || !updateOp) return false;
+  // Entries never move, so they can be found once for all passes.
+  const TVornObject& tested = runtime.Variables.Find(testOp->Value.Text).Value;
+  TVornObject& stored = runtime.Variables.Find(updateOp->Value.Text).Value;
+  TVornObject result;
+  for (;;) {
+    // As ExecuteNestedForInt would, with the same checks.
+    if (!CanStartRun(runtime) || !BudgetLeft(runtime) || tested.Kind == vkBlock ||
+        !ApplyOp(*testOp, testOp->Word, tested, testOp->Extra, result))
+      return false;
+    if (PlainAsInt(result) == 0) return true;
+    // As ExecuteNestedForEffect would. Nothing ran since the checks above,
+    // so a run could still start, and only the budget can have run out.
+    if (!BudgetLeft(runtime) || stored.Kind == vkBlock ||
+        !ApplyOp(*updateOp, updateOp->Word, stored, updateOp->Extra, result)) {
+      ExecuteNested(runtime, pass);
+      return false;
+    }
+    stored = std::move(result);
+  }
+}
+
 bool UpdateInPlace(TVornRuntime& runtime, const TVornText& text) {
-  TextRep* rep = text.Rep();
-  if (!rep || !rep->Program || !CanStartRun(runtime)) return false;
-  const TVornOp* ops = rep->Program->Ops();
-  size_t size = rep->Program->Size();
-  bool update = ops[0].Code == OpCode::UpdateVariable &&
-                (size == 2 || (size == 3 && ops[1].Code == OpCode::Clear));
-  if (!update || !BudgetLeft(runtime)) return false;
+  const TVornOp* ops = UpdateOp(text);
+  if (!ops || !CanStartRun(runtime) || !BudgetLeft(runtime)) return false;
   TVornObject& stored = runtime.Variables.Find(ops[0].Value.Text).Value;
   TVornObject result;
   if (stored.Kind == vkBlock || !ApplyOp(ops[0], ops[0].Word, stored, ops[0].Extra, result))

@@ -71,6 +71,17 @@ private:
   size_t base_; // where the stack of the run in progress starts
 };
 
+// When the two values on top of the run's stack are both integers, the lower
+// one: a word on two integers converts nothing, so it can leave its result
+// in that slot after dropping the upper one. Null otherwise.
+inline TVornObject* IntegerPair(TVornInterpreter& in) {
+  TVornValueStack& stack = in.Runtime.Stack;
+  size_t size = stack.Size();
+  if (size < in.Base() + 2) return nullptr;
+  TVornObject& left = stack.At(size - 2);
+  return left.Kind == vkInt && stack.Back().Kind == vkInt ? &left : nullptr;
+}
+
 // Runs a text in a fresh interpreter and returns its result. Refuses (with the
 // default value) while the runtime is stopping or when nesting is too deep.
 TVornObject ExecuteNested(TVornRuntime& runtime, const TVornText& text);
@@ -80,6 +91,15 @@ TVornObject ExecuteNested(TVornRuntime& runtime, const TVornText& text);
 // starting a run: such a run could write nothing and change nothing, so only
 // its result can be seen.
 int32_t ExecuteNestedForInt(TVornRuntime& runtime, const TVornText& text);
+
+// The passes of a "while" whose condition is one test of a variable against
+// a literal ("i $ 10 <") and whose body only updates a variable by a literal
+// ("i i $ 1 + = ;"), run as ExecuteNestedForInt and ExecuteNestedForEffect
+// would run them, but with the texts' shapes checked and the variables found
+// once. True when the condition turned false; false when the loop must go on
+// by the general path (the texts are not of those shapes, or no longer can
+// be handled so), with the condition to be run next.
+bool RunSimpleLoop(TVornRuntime& runtime, const TVornText& test, const TVornText& pass);
 
 // ExecuteNested for a caller that discards the result ("if", "while"): tries
 // UpdateInPlace first.

@@ -19,6 +19,12 @@ int32_t Wrap(uint32_t value) {
 
 template <typename IntOp, typename FloatOp>
 void Arithmetic(TVornInterpreter& in, IntOp intOp, FloatOp floatOp) {
+  if (TVornObject* left = IntegerPair(in)) {
+    int32_t j = in.Runtime.Stack.Back().IntValue;
+    left->IntValue = intOp(static_cast<uint32_t>(left->IntValue), static_cast<uint32_t>(j));
+    in.Runtime.Stack.DropBack();
+    return;
+  }
   TVornObject right = in.Pop();
   TVornObject left = in.Pop();
   TVornRuntime& runtime = in.Runtime;

@@ -16,6 +16,11 @@ void PushTruth(TVornInterpreter& in, bool truth) {
 }
 
 template <typename Relation> void Ordering(TVornInterpreter& in, Relation holds) {
+  if (TVornObject* left = IntegerPair(in)) {
+    left->IntValue = holds(left->IntValue, in.Runtime.Stack.Back().IntValue) ? 1 : 0;
+    in.Runtime.Stack.DropBack();
+    return;
+  }
   TVornObject right = in.Pop();
   TVornObject left = in.Pop();
   TVornRuntime& runtime = in.Runtime;
@@ -41,6 +46,17 @@ bool Equal(TVornInterpreter& in, bool strict) {
   return i == j;
 }
 
+// "==" and friends: two integers are equal under every one of them exactly
+// when their values are.
+void Equality(TVornInterpreter& in, bool strict, bool negate) {
+  if (TVornObject* left = IntegerPair(in)) {
+    left->IntValue = (left->IntValue == in.Runtime.Stack.Back().IntValue) != negate ? 1 : 0;
+    in.Runtime.Stack.DropBack();
+    return;
+  }
+  PushTruth(in, Equal(in, strict) != negate);
+}
+
 } // namespace
 
 void WordLess(TVornInterpreter& in) {
@@ -57,16 +73,16 @@ void WordGreaterEqual(TVornInterpreter& in) {
 }
 
 void WordEqual(TVornInterpreter& in) {
-  PushTruth(in, Equal(in, false));
+  Equality(in, false, false);
 }
 void WordNotEqual(TVornInterpreter& in) {
-  PushTruth(in, !Equal(in, false));
+  Equality(in, false, true);
 }
 void WordStrictEqual(TVornInterpreter& in) {
-  PushTruth(in, Equal(in, true));
+  Equality(in, true, false);
 }
 void WordStrictNotEqual(TVornInterpreter& in) {
-  PushTruth(in, !Equal(in, true));
+  Equality(in, true, true);
 }
 
 } // namespace vorn

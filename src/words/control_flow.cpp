@@ -45,7 +45,7 @@ void WordWhile(TVornInterpreter& in) {
   TVornText test = condition.AsSource();
   TVornText pass = body.AsSource();
   TVornRuntime& runtime = in.Runtime;
-  while (ExecuteNestedForInt(runtime, test) != 0)
+  while (!RunSimpleLoop(runtime, test, pass) && ExecuteNestedForInt(runtime, test) != 0)
     ExecuteNestedForEffect(runtime, pass);
 }
 

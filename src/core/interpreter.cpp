@@ -22,7 +22,7 @@ void WriteTokenError(TVornRuntime& runtime) {
 }
 
 // Runs one op; false when it ends the run.
-inline bool Step(TVornInterpreter& in, const TVornOp& op) {
+[[gnu::always_inline]] inline bool Step(TVornInterpreter& in, const TVornOp& op) {
   const TVornObject& literal = op.Value;
   switch (op.Code) {
   case OpCode::Push: in.Push(literal); return true;
@@ -73,6 +73,7 @@ inline bool Step(TVornInterpreter& in, const TVornOp& op) {
   case OpCode::UpdateVariable: UpdateVariable(in, op); return true;
   case OpCode::RunVariable:
   case OpCode::IfLiteral:
+  case OpCode::IfUpdate:
   case OpCode::IfVariable:
   case OpCode::ChooseVariable: break; // only in compiled programs, run by RunOps
   }
@@ -120,6 +121,15 @@ const TVornOp* UpdateOp(const TVornText& text) {
   return update ? ops : nullptr;
 }
 
+// The update of an UpdateVariable (or IfUpdate) op, when it runs no code.
+bool UpdateVariableInPlace(TVornRuntime& runtime, const TVornOp& op) {
+  TVornObject& stored = runtime.Variables.Find(op.Value.Text).Value;
+  TVornObject result;
+  if (stored.Kind == vkBlock || !ApplyOp(op, op.Word, stored, op.Extra, result)) return false;
+  stored = std::move(result);
+  return true;
+}
+
 // The text a run reads: up to the first zero byte.
 std::string_view Code(const TVornText& source) {
   if (source.Rep()->Flags & TextRep::ZeroFree) return source.View();
@@ -127,6 +137,71 @@ std::string_view Code(const TVornText& source) {
 }
 
 } // namespace
+
+// Starts a nested run of `code`; returns the op to go on with. A compiled
+// text (or one run before, compiled now) is entered in place: its first op
+// is next. Any other run is made here, recursively, and `resume` is next.
+// Inline for the common case: a compiled text and room for its frame.
+[[gnu::always_inline]] inline const TVornOp*
+TVornInterpreter::StartRun(TVornText&& code, bool keepResult, const TVornOp* resume) {
+  TextRep* rep = code.Rep();
+  std::vector<TVornFrame>& frames = Runtime.Frames;
+  if (rep && rep->Program && frames.size() < frames.capacity() &&
+      (!keepResult || Runtime.Stack.HasRoom()) && CanStartRun(Runtime)) {
+    frames.push_back(TVornFrame{resume, base_, std::move(code), keepResult});
+    base_ = Runtime.Stack.Size();
+    ++Runtime.Depth;
+    return rep->Program->Ops();
+  }
+  return StartRunSlowly(std::move(code), keepResult, resume);
+}
+
+const TVornOp* TVornInterpreter::StartRunSlowly(TVornText&& code, bool keepResult,
+                                                const TVornOp* resume) {
+  TextRep* rep = code.Rep();
+  if (rep && (rep->Program || rep->Runs > 0) && CanStartRun(Runtime)) {
+    try {
+      if (!rep->Program) rep->Program = TVornProgram::Compile(code, Code(code));
+      // Room for the result now, so that leaving the run cannot fail.
+      if (keepResult) Runtime.Stack.MakeRoom();
+      Runtime.Frames.push_back(TVornFrame{resume, base_, std::move(code), keepResult});
+    } catch (const std::bad_alloc&) {
+      // As a recursive run that ran out of memory at its start: nothing ran
+      // and the result is the default value.
+      Runtime.StopForMemory();
+      if (keepResult) Push(TVornObject());
+      return resume;
+    }
+    base_ = Runtime.Stack.Size();
+    ++Runtime.Depth;
+    return rep->Program->Ops();
+  }
+  TVornObject result = ExecuteNested(Runtime, code);
+  if (keepResult) Push(std::move(result));
+  return resume;
+}
+
+// Ends the innermost run entered in place, as ExecuteNested ends a run: its
+// result is taken, its stack goes, and "!" or "?" pushes the result. The
+// result is moved straight to where the caller's stack goes on.
+[[gnu::always_inline]] inline const TVornOp* TVornInterpreter::LeaveFrame() {
+  TVornValueStack& stack = Runtime.Stack;
+  TVornFrame& frame = Runtime.Frames.back();
+  const TVornOp* resume = frame.Resume;
+  const size_t runBase = base_;
+  if (!frame.KeepResult) {
+    stack.Truncate(runBase);
+  } else if (stack.Size() == runBase) {
+    stack.Push(TVornObject()); // the room was made when the run started
+  } else if (stack.Size() > runBase + 1) {
+    stack.At(runBase) = std::move(stack.Back());
+    stack.Truncate(runBase + 1);
+  }
+  base_ = frame.CallerBase;
+  --Runtime.Depth;
+  Runtime.Frames.pop_back();
+  return resume;
+}
 
 // A compiled program runs in this loop, and so do the compiled texts it runs
 // with "!", "if" and "?": each is entered in place, with a frame that says
@@ -138,20 +213,20 @@ void TVornInterpreter::RunProgram(const TVornOp* op) {
   const size_t floor = Runtime.Frames.size();
   for (;;) {
     try {
-      RunOps(op);
+      RunOps(op, floor);
     } catch (const std::bad_alloc&) {
       Runtime.StopForMemory();
     }
-    // The run in progress ended. When it was entered in place, its caller
-    // goes on (and at once stops too if the runtime is stopping, just as
-    // every caller of a recursive run would).
+    // The runtime is stopping (or the run at the floor ended). Each run
+    // entered in place ends in turn, and its caller at once stops too, just
+    // as every caller of a recursive run would.
     if (Runtime.Frames.size() == floor) return;
     op = LeaveFrame();
   }
 }
 
-// Runs ops until the run in progress ends; returns the op that ended it.
-const TVornOp* TVornInterpreter::RunOps(const TVornOp* op) {
+// Runs ops until the run entered at `floor` ends or the runtime stops.
+void TVornInterpreter::RunOps(const TVornOp* op, size_t floor) {
   TVornText code;
   TVornObject test;
   while (!Runtime.Stopping() && BudgetLeft(Runtime)) {
@@ -171,6 +246,17 @@ const TVornOp* TVornInterpreter::RunOps(const TVornOp* op) {
       op = StartRun(Runtime.Variables.Find(op->Value.Text).Value.AsSource(), true, op + 1);
       break;
     case OpCode::IfLiteral: op = RunIfTrue(op->LiteralInt, op->Value.Text, op + 1); break;
+    case OpCode::IfUpdate:
+      // As UpdateInPlace would apply the code of the IfLiteral that follows.
+      if (op[1].LiteralInt == 0) {
+        op += 2;
+      } else if (CanStartRun(Runtime) && BudgetLeft(Runtime) &&
+                 UpdateVariableInPlace(Runtime, *op)) {
+        op += 2;
+      } else {
+        ++op; // the general path: the IfLiteral
+      }
+      break;
     case OpCode::IfVariable:
       if (!EvaluateTest(op[1], test)) {
         Push(op->Value);
@@ -186,15 +272,20 @@ const TVornOp* TVornInterpreter::RunOps(const TVornOp* op) {
         ++op; // the general path: TEST and "?"
         break;
       }
-      op = StartRun(PlainAsInt(test) != 0 ? op->Value.Text : op->Extra.Text, true, op + 3);
+      op = StartRun(TVornText(PlainAsInt(test) != 0 ? op->Value.Text : op->Extra.Text), true,
+                    op + 3);
       break;
     default:
-      if (!Step(*this, *op)) return op;
-      ++op;
+      if (Step(*this, *op)) {
+        ++op;
+      } else if (Runtime.Frames.size() > floor) {
+        op = LeaveFrame();
+      } else {
+        return;
+      }
       break;
     }
   }
-  return op;
 }
 
 // "if" with a known condition and a literal body: returns the op to go on
@@ -202,54 +293,13 @@ const TVornOp* TVornInterpreter::RunOps(const TVornOp* op) {
 const TVornOp* TVornInterpreter::RunIfTrue(int32_t condition, const TVornText& body,
                                            const TVornOp* resume) {
   if (condition == 0 || UpdateInPlace(Runtime, body)) return resume;
-  return StartRun(body, false, resume);
+  return StartRun(TVornText(body), false, resume);
 }
 
 // The value a VariableWithLiteral op would push, when no code runs to get it.
 bool TVornInterpreter::EvaluateTest(const TVornOp& op, TVornObject& result) {
   const TVornObject& value = Runtime.Variables.Find(op.Value.Text).Value;
   return value.Kind != vkBlock && ApplyOp(op, op.Word, value, op.Extra, result);
-}
-
-// Starts a nested run of `code`; returns the op to go on with. A compiled
-// text (or one run before, compiled now) is entered in place: its first op
-// is next. Any other run is made here, recursively, and `resume` is next.
-const TVornOp* TVornInterpreter::StartRun(TVornText code, bool keepResult, const TVornOp* resume) {
-  TextRep* rep = code.Rep();
-  if (rep && (rep->Program || rep->Runs > 0) && CanStartRun(Runtime)) {
-    try {
-      if (!rep->Program) rep->Program = TVornProgram::Compile(code, Code(code));
-      Runtime.Frames.push_back(TVornFrame{resume, base_, std::move(code), keepResult});
-    } catch (const std::bad_alloc&) {
-      // As a recursive run that ran out of memory at its start: nothing ran
-      // and the result is the default value.
-      Runtime.StopForMemory();
-      if (keepResult) Push(TVornObject());
-      return resume;
-    }
-    base_ = Runtime.Stack.Size();
-    ++Runtime.Depth;
-    return rep->Program->Ops();
-  }
-  TVornObject result = ExecuteNested(Runtime, code);
-  if (keepResult) Push(std::move(result));
-  return resume;
-}
-
-// Ends the innermost run entered in place, as ExecuteNested ends a run: its
-// result is taken, its stack goes, and "!" or "?" pushes the result.
-const TVornOp* TVornInterpreter::LeaveFrame() {
-  TVornFrame& frame = Runtime.Frames.back();
-  TVornObject result = TakeResult();
-  Runtime.Stack.Truncate(base_);
-  base_ = frame.CallerBase;
-  --Runtime.Depth;
-  const TVornOp* resume = frame.Resume;
-  bool keep = frame.KeepResult;
-  Runtime.Frames.pop_back();
-  // The caller's part of the stack had room for this value before the run.
-  if (keep) Push(std::move(result));
-  return resume;
 }
 
 // A text run once goes token by token. One pair is read as a unit, "name $":
@@ -383,13 +433,7 @@ bool RunSimpleLoop(TVornRuntime& runtime, const TVornText& test, const TVornText
 
 bool UpdateInPlace(TVornRuntime& runtime, const TVornText& text) {
   const TVornOp* ops = UpdateOp(text);
-  if (!ops || !CanStartRun(runtime) || !BudgetLeft(runtime)) return false;
-  TVornObject& stored = runtime.Variables.Find(ops[0].Value.Text).Value;
-  TVornObject result;
-  if (stored.Kind == vkBlock || !ApplyOp(ops[0], ops[0].Word, stored, ops[0].Extra, result))
-    return false;
-  stored = std::move(result);
-  return true;
+  return ops && CanStartRun(runtime) && BudgetLeft(runtime) && UpdateVariableInPlace(runtime, *ops);
 }
 
 void ExecuteNestedForEffect(TVornRuntime& runtime, const TVornText& text) {

@@ -61,8 +61,9 @@ private:
   // Execute without taking the result.
   void Run(const TVornText& source);
   void RunProgram(const TVornOp* op);
-  const TVornOp* RunOps(const TVornOp* op);
-  const TVornOp* StartRun(TVornText code, bool keepResult, const TVornOp* resume);
+  void RunOps(const TVornOp* op, size_t floor);
+  const TVornOp* StartRun(TVornText&& code, bool keepResult, const TVornOp* resume);
+  const TVornOp* StartRunSlowly(TVornText&& code, bool keepResult, const TVornOp* resume);
   const TVornOp* LeaveFrame();
   const TVornOp* RunIfTrue(int32_t condition, const TVornText& body, const TVornOp* resume);
   bool EvaluateTest(const TVornOp& op, TVornObject& result);

@@ -74,6 +74,9 @@ enum class OpCode : uint8_t {
   RunVariable,
   // "code literal if" (Value: the code, LiteralInt: the literal's integer).
   IfLiteral,
+  // Head of an IfLiteral whose code only updates a variable by a literal:
+  // the update's UpdateVariable op, applied in place when it runs no code.
+  IfUpdate,
   // Heads of "code TEST if" and "a b TEST ?" where TEST is a
   // VariableWithLiteral: the ops that follow the head are TEST and the word,
   // so when TEST needs the general path, the head pushes its values (Value,

@@ -40,6 +40,11 @@ public:
     new (&data_[size_]) TVornObject(std::move(value));
     ++size_;
   }
+  bool HasRoom() const { return size_ < capacity_; }
+  // Makes sure that one more value can be pushed without allocating.
+  void MakeRoom() {
+    if (size_ == capacity_) Grow();
+  }
   // Removes the top value and hands it out; the stack must not be empty.
   TVornObject TakeBack() {
     TVornObject& slot = data_[--size_];

@@ -86,6 +86,70 @@ inline bool ApplyLiteral(OpCode word, const TVornObject& left, const TVornObject
   }
 }
 
+// "x $ y $ WORD" (see OpCode::VariablePair) for two integers: false when
+// only the general word gives the answer (the integer divisors 0 and -1).
+inline bool ApplyIntPair(OpCode word, int32_t i, int32_t j, TVornObject& result) {
+  auto wrap = [](uint32_t value) { return TVornObject(static_cast<int32_t>(value)); };
+  auto u = static_cast<uint32_t>(i), v = static_cast<uint32_t>(j);
+  switch (word) {
+  case OpCode::Add: result = wrap(u + v); return true;
+  case OpCode::Subtract: result = wrap(u - v); return true;
+  case OpCode::Multiply: result = wrap(u * v); return true;
+  case OpCode::Divide:
+    if (j == 0 || j == -1) return false;
+    result = TVornObject(i / j);
+    return true;
+  case OpCode::Less: result = TVornObject(int32_t(i < j)); return true;
+  case OpCode::LessEqual: result = TVornObject(int32_t(i <= j)); return true;
+  case OpCode::Greater: result = TVornObject(int32_t(i > j)); return true;
+  case OpCode::GreaterEqual: result = TVornObject(int32_t(i >= j)); return true;
+  case OpCode::Equal:
+  case OpCode::StrictEqual: result = TVornObject(int32_t(i == j)); return true;
+  case OpCode::NotEqual:
+  case OpCode::StrictNotEqual: result = TVornObject(int32_t(i != j)); return true;
+  default: return false;
+  }
+}
+
+// The value of a VariablePair op when both variables hold integers.
+inline bool EvaluatePair(TVornVariables& variables, const TVornOp& op, TVornObject& result) {
+  const TVornObject& left = variables.Find(op.Value.Text).Value;
+  const TVornObject& right = variables.Find(op.Extra.Text).Value;
+  return left.Kind == vkInt && right.Kind == vkInt &&
+         ApplyIntPair(op.Word, left.IntValue, right.IntValue, result);
+}
+
+// The general word of a VariablePair op; false when the run ends.
+inline bool RunPairWord(TVornInterpreter& in, OpCode word) {
+  switch (word) {
+  case OpCode::Add: WordAdd(in); return true;
+  case OpCode::Subtract: WordSubtract(in); return true;
+  case OpCode::Multiply: WordMultiply(in); return true;
+  case OpCode::Divide: return WordDivide(in);
+  case OpCode::Less: WordLess(in); return true;
+  case OpCode::LessEqual: WordLessEqual(in); return true;
+  case OpCode::Greater: WordGreater(in); return true;
+  case OpCode::GreaterEqual: WordGreaterEqual(in); return true;
+  case OpCode::Equal: WordEqual(in); return true;
+  case OpCode::NotEqual: WordNotEqual(in); return true;
+  case OpCode::StrictEqual: WordStrictEqual(in); return true;
+  case OpCode::StrictNotEqual: WordStrictNotEqual(in); return true;
+  default: return true;
+  }
+}
+
+// "x $ y $ WORD": pushes the result; false when the run ends.
+inline bool VariablePair(TVornInterpreter& in, const TVornOp& op) {
+  TVornObject result;
+  if (EvaluatePair(in.Runtime.Variables, op, result)) {
+    in.Push(std::move(result));
+    return true;
+  }
+  in.Push(in.Runtime.Variables.Find(op.Value.Text).Value);
+  in.Push(in.Runtime.Variables.Find(op.Extra.Text).Value);
+  return RunPairWord(in, op.Word);
+}
+
 // `value WORD literal` by the quickest path that applies.
 [[gnu::always_inline]] inline bool ApplyOp(const TVornOp& op, OpCode word, const TVornObject& value,
                                            const TVornObject& literal, TVornObject& result) {
@@ -172,6 +236,17 @@ inline void SetVariable(TVornInterpreter& in) {
   in.Runtime.Variables.Find(name.Text).Value = stack.Back();
   name = std::move(stack.Back());
   stack.DropBack();
+}
+
+// "= ;": as "=" followed by ";", without moving the value down first.
+inline void SetClear(TVornInterpreter& in) {
+  TVornValueStack& stack = in.Runtime.Stack;
+  size_t size = stack.Size();
+  if (size >= in.Base() + 2 && stack.At(size - 2).Kind == vkString)
+    in.Runtime.Variables.Find(stack.At(size - 2).Text).Value = std::move(stack.Back());
+  else
+    WordSet(in);
+  in.Clear();
 }
 
 } // namespace vorn

@@ -21,65 +21,6 @@ void WriteTokenError(TVornRuntime& runtime) {
   runtime.Output.Write("\n");
 }
 
-// Runs one op; false when it ends the run.
-[[gnu::always_inline]] inline bool Step(TVornInterpreter& in, const TVornOp& op) {
-  const TVornObject& literal = op.Value;
-  switch (op.Code) {
-  case OpCode::Push: in.Push(literal); return true;
-  case OpCode::Clear: in.Clear(); return true;
-  case OpCode::Get: WordGet(in); return true;
-  case OpCode::Add: WordAdd(in); return true;
-  case OpCode::Subtract: WordSubtract(in); return true;
-  case OpCode::Multiply: WordMultiply(in); return true;
-  case OpCode::Divide: return WordDivide(in);
-  case OpCode::Concat: WordConcat(in); return true;
-  case OpCode::Run: WordRun(in); return true;
-  case OpCode::Set: SetVariable(in); return true;
-  case OpCode::Less: WordLess(in); return true;
-  case OpCode::LessEqual: WordLessEqual(in); return true;
-  case OpCode::Greater: WordGreater(in); return true;
-  case OpCode::GreaterEqual: WordGreaterEqual(in); return true;
-  case OpCode::Equal: WordEqual(in); return true;
-  case OpCode::NotEqual: WordNotEqual(in); return true;
-  case OpCode::StrictEqual: WordStrictEqual(in); return true;
-  case OpCode::StrictNotEqual: WordStrictNotEqual(in); return true;
-  case OpCode::If: WordIf(in); return true;
-  case OpCode::While: WordWhile(in); return true;
-  case OpCode::Choose: WordChoose(in); return true;
-  case OpCode::Print: WordPrint(in); return true;
-  case OpCode::PrintLine: WordPrintLine(in); return true;
-  case OpCode::ToInt: WordToInt(in); return true;
-  case OpCode::ToFloat: WordToFloat(in); return true;
-  case OpCode::ToString: WordToString(in); return true;
-  case OpCode::HelloWorld: WordHelloWorld(in); return true;
-  case OpCode::TokenError: WriteTokenError(in.Runtime); return false;
-  case OpCode::Return:
-  case OpCode::End: return false;
-  case OpCode::GetLiteral: in.Push(in.Runtime.Variables.Find(literal.Text).Value); return true;
-  case OpCode::AddLiteral:
-  case OpCode::SubtractLiteral:
-  case OpCode::MultiplyLiteral:
-  case OpCode::DivideLiteral:
-  case OpCode::ConcatLiteral:
-  case OpCode::LessLiteral:
-  case OpCode::LessEqualLiteral:
-  case OpCode::GreaterLiteral:
-  case OpCode::GreaterEqualLiteral:
-  case OpCode::EqualLiteral:
-  case OpCode::NotEqualLiteral:
-  case OpCode::StrictEqualLiteral:
-  case OpCode::StrictNotEqualLiteral: return WordWithLiteral(in, op);
-  case OpCode::VariableWithLiteral: return VariableWithLiteral(in, op);
-  case OpCode::UpdateVariable: UpdateVariable(in, op); return true;
-  case OpCode::RunVariable:
-  case OpCode::IfLiteral:
-  case OpCode::IfUpdate:
-  case OpCode::IfVariable:
-  case OpCode::ChooseVariable: break; // only in compiled programs, run by RunOps
-  }
-  return false;
-}
-
 // Fuzz builds spend one step of the budget per op.
 inline bool BudgetLeft(TVornRuntime& runtime) {
 #ifdef VORN_FUZZING
@@ -225,65 +166,148 @@ void TVornInterpreter::RunProgram(const TVornOp* op) {
   }
 }
 
-// Runs ops until the run entered at `floor` ends or the runtime stops.
-void TVornInterpreter::RunOps(const TVornOp* op, size_t floor) {
-  TVornText code;
-  TVornObject test;
-  while (!Runtime.Stopping() && BudgetLeft(Runtime)) {
-    switch (op->Code) {
-    case OpCode::Run:
+// Runs one op and returns the op to go on with, or null when the op ends the
+// run. InPlace: the op is in a compiled program run by RunOps, so "!", "if",
+// "?" and the fused control ops enter their runs in place; otherwise (a text
+// run token by token) the words start their runs recursively.
+template <bool InPlace>
+[[gnu::always_inline]] inline const TVornOp* TVornInterpreter::Step(const TVornOp* op) {
+  const TVornOp* next = op + 1;
+  switch (op->Code) {
+  case OpCode::Push: Push(op->Value); return next;
+  case OpCode::Clear: Clear(); return next;
+  case OpCode::Get: WordGet(*this); return next;
+  case OpCode::Add: WordAdd(*this); return next;
+  case OpCode::Subtract: WordSubtract(*this); return next;
+  case OpCode::Multiply: WordMultiply(*this); return next;
+  case OpCode::Divide: return WordDivide(*this) ? next : nullptr;
+  case OpCode::Concat: WordConcat(*this); return next;
+  case OpCode::Set: SetVariable(*this); return next;
+  case OpCode::Less: WordLess(*this); return next;
+  case OpCode::LessEqual: WordLessEqual(*this); return next;
+  case OpCode::Greater: WordGreater(*this); return next;
+  case OpCode::GreaterEqual: WordGreaterEqual(*this); return next;
+  case OpCode::Equal: WordEqual(*this); return next;
+  case OpCode::NotEqual: WordNotEqual(*this); return next;
+  case OpCode::StrictEqual: WordStrictEqual(*this); return next;
+  case OpCode::StrictNotEqual: WordStrictNotEqual(*this); return next;
+  case OpCode::While: WordWhile(*this); return next;
+  case OpCode::Print: WordPrint(*this); return next;
+  case OpCode::PrintLine: WordPrintLine(*this); return next;
+  case OpCode::ToInt: WordToInt(*this); return next;
+  case OpCode::ToFloat: WordToFloat(*this); return next;
+  case OpCode::ToString: WordToString(*this); return next;
+  case OpCode::HelloWorld: WordHelloWorld(*this); return next;
+  case OpCode::TokenError: WriteTokenError(Runtime); return nullptr;
+  case OpCode::Return:
+  case OpCode::End: return nullptr;
+  case OpCode::Run:
+    if constexpr (InPlace) {
+      TVornText code;
       PrepareRun(*this, code);
-      op = StartRun(std::move(code), true, op + 1);
-      break;
-    case OpCode::If:
-      op = PrepareIf(*this, code) ? StartRun(std::move(code), false, op + 1) : op + 1;
-      break;
-    case OpCode::Choose:
+      return StartRun(std::move(code), true, next);
+    }
+    WordRun(*this);
+    return next;
+  case OpCode::If:
+    if constexpr (InPlace) {
+      TVornText code;
+      return PrepareIf(*this, code) ? StartRun(std::move(code), false, next) : next;
+    }
+    WordIf(*this);
+    return next;
+  case OpCode::Choose:
+    if constexpr (InPlace) {
+      TVornText code;
       PrepareChoose(*this, code);
-      op = StartRun(std::move(code), true, op + 1);
-      break;
-    case OpCode::RunVariable:
-      op = StartRun(Runtime.Variables.Find(op->Value.Text).Value.AsSource(), true, op + 1);
-      break;
-    case OpCode::IfLiteral: op = RunIfTrue(op->LiteralInt, op->Value.Text, op + 1); break;
-    case OpCode::IfUpdate:
-      // As UpdateInPlace would apply the code of the IfLiteral that follows.
-      if (op[1].LiteralInt == 0) {
-        op += 2;
-      } else if (CanStartRun(Runtime) && BudgetLeft(Runtime) &&
-                 UpdateVariableInPlace(Runtime, *op)) {
-        op += 2;
-      } else {
-        ++op; // the general path: the IfLiteral
+      return StartRun(std::move(code), true, next);
+    }
+    WordChoose(*this);
+    return next;
+  // The fused ops exist only in compiled programs.
+  case OpCode::GetLiteral: Push(Runtime.Variables.Find(op->Value.Text).Value); return next;
+  case OpCode::AddLiteral:
+  case OpCode::SubtractLiteral:
+  case OpCode::MultiplyLiteral:
+  case OpCode::DivideLiteral:
+  case OpCode::ConcatLiteral:
+  case OpCode::LessLiteral:
+  case OpCode::LessEqualLiteral:
+  case OpCode::GreaterLiteral:
+  case OpCode::GreaterEqualLiteral:
+  case OpCode::EqualLiteral:
+  case OpCode::NotEqualLiteral:
+  case OpCode::StrictEqualLiteral:
+  case OpCode::StrictNotEqualLiteral: return WordWithLiteral(*this, *op) ? next : nullptr;
+  case OpCode::VariableWithLiteral: return VariableWithLiteral(*this, *op) ? next : nullptr;
+  case OpCode::UpdateVariable: UpdateVariable(*this, *op); return next;
+  case OpCode::VariablePair: return VariablePair(*this, *op) ? next : nullptr;
+  case OpCode::SetClear: SetClear(*this); return next;
+  case OpCode::Assign:
+    if constexpr (InPlace) {
+      TVornObject value;
+      if (!ProduceValue(op[1], value)) {
+        Push(op->Value);
+        return next; // the general path: VALUE, "=" and ";"
       }
-      break;
-    case OpCode::IfVariable:
+      Runtime.Variables.Find(op->Value.Text).Value = std::move(value);
+      Clear();
+      return op + 3;
+    }
+    return nullptr;
+  // The fused control ops look at the ops after them and enter runs in
+  // place; a text run token by token never has them.
+  case OpCode::RunVariable:
+    if constexpr (InPlace)
+      return StartRun(Runtime.Variables.Find(op->Value.Text).Value.AsSource(), true, next);
+    return nullptr;
+  case OpCode::IfLiteral:
+    if constexpr (InPlace) return RunIfTrue(op->LiteralInt, op->Value.Text, next);
+    return nullptr;
+  case OpCode::IfUpdate:
+    if constexpr (InPlace) {
+      // As UpdateInPlace would apply the code of the IfLiteral that follows.
+      if (op[1].LiteralInt == 0) return op + 2;
+      if (CanStartRun(Runtime) && BudgetLeft(Runtime) && UpdateVariableInPlace(Runtime, *op))
+        return op + 2;
+      return next; // the general path: the IfLiteral
+    }
+    return nullptr;
+  case OpCode::IfVariable:
+    if constexpr (InPlace) {
+      TVornObject test;
       if (!EvaluateTest(op[1], test)) {
         Push(op->Value);
-        ++op; // the general path: TEST and "if"
-        break;
+        return next; // the general path: TEST and "if"
       }
-      op = RunIfTrue(PlainAsInt(test), op->Value.Text, op + 3);
-      break;
-    case OpCode::ChooseVariable:
+      return RunIfTrue(PlainAsInt(test), op->Value.Text, op + 3);
+    }
+    return nullptr;
+  case OpCode::ChooseVariable:
+    if constexpr (InPlace) {
+      TVornObject test;
       if (!EvaluateTest(op[1], test)) {
         Push(op->Value);
         Push(op->Extra);
-        ++op; // the general path: TEST and "?"
-        break;
+        return next; // the general path: TEST and "?"
       }
-      op = StartRun(TVornText(PlainAsInt(test) != 0 ? op->Value.Text : op->Extra.Text), true,
-                    op + 3);
-      break;
-    default:
-      if (Step(*this, *op)) {
-        ++op;
-      } else if (Runtime.Frames.size() > floor) {
-        op = LeaveFrame();
-      } else {
-        return;
-      }
-      break;
+      const TVornText& chosen = PlainAsInt(test) != 0 ? op->Value.Text : op->Extra.Text;
+      return StartRun(TVornText(chosen), true, op + 3);
+    }
+    return nullptr;
+  }
+  return nullptr;
+}
+
+// Runs ops until the run entered at `floor` ends or the runtime stops.
+void TVornInterpreter::RunOps(const TVornOp* op, size_t floor) {
+  while (!Runtime.Stopping() && BudgetLeft(Runtime)) {
+    if (const TVornOp* next = Step<true>(op)) {
+      op = next;
+    } else if (Runtime.Frames.size() > floor) {
+      op = LeaveFrame();
+    } else {
+      return;
     }
   }
 }
@@ -300,6 +324,18 @@ const TVornOp* TVornInterpreter::RunIfTrue(int32_t condition, const TVornText& b
 bool TVornInterpreter::EvaluateTest(const TVornOp& op, TVornObject& result) {
   const TVornObject& value = Runtime.Variables.Find(op.Value.Text).Value;
   return value.Kind != vkBlock && ApplyOp(op, op.Word, value, op.Extra, result);
+}
+
+// The value that the VALUE op of an Assign head would push, when it needs no
+// stack and no code runs to get it.
+bool TVornInterpreter::ProduceValue(const TVornOp& op, TVornObject& value) {
+  switch (op.Code) {
+  case OpCode::Push: value = op.Value; return true;
+  case OpCode::GetLiteral: value = Runtime.Variables.Find(op.Value.Text).Value; return true;
+  case OpCode::VariableWithLiteral: return EvaluateTest(op, value);
+  case OpCode::VariablePair: return EvaluatePair(Runtime.Variables, op, value);
+  default: return false;
+  }
 }
 
 // A text run once goes token by token. One pair is read as a unit, "name $":
@@ -334,7 +370,7 @@ void TVornInterpreter::RunStreaming(const TVornText& source, std::string_view co
         continue;
       }
     }
-    if (!Step(*this, op)) break;
+    if (!Step<false>(&op)) break;
   }
 }
 

@@ -62,11 +62,13 @@ private:
   void Run(const TVornText& source);
   void RunProgram(const TVornOp* op);
   void RunOps(const TVornOp* op, size_t floor);
+  template <bool InPlace> const TVornOp* Step(const TVornOp* op);
   const TVornOp* StartRun(TVornText&& code, bool keepResult, const TVornOp* resume);
   const TVornOp* StartRunSlowly(TVornText&& code, bool keepResult, const TVornOp* resume);
   const TVornOp* LeaveFrame();
   const TVornOp* RunIfTrue(int32_t condition, const TVornText& body, const TVornOp* resume);
   bool EvaluateTest(const TVornOp& op, TVornObject& result);
+  bool ProduceValue(const TVornOp& op, TVornObject& value);
   void RunStreaming(const TVornText& source, std::string_view code);
 
   size_t base_; // where the stack of the run in progress starts

@@ -180,6 +180,47 @@ void FuseControl(std::vector<TVornOp>& ops) {
   ops.resize(out);
 }
 
+bool IsPairWord(OpCode code) {
+  return (code >= OpCode::Add && code <= OpCode::Divide) ||
+         (code >= OpCode::Less && code <= OpCode::StrictNotEqual);
+}
+
+bool ProducesOneValue(OpCode code) {
+  return code == OpCode::Push || code == OpCode::GetLiteral ||
+         code == OpCode::VariableWithLiteral || code == OpCode::VariablePair;
+}
+
+// Fourth pass: assignment statements.
+void FuseAssignments(std::vector<TVornOp>& ops) {
+  auto is = [&](size_t at, OpCode code) { return at < ops.size() && ops[at].Code == code; };
+  size_t out = 0;
+  for (size_t i = 0; i < ops.size(); ++i) {
+    if (is(i, OpCode::GetLiteral) && is(i + 1, OpCode::GetLiteral) && i + 2 < ops.size() &&
+        IsPairWord(ops[i + 2].Code)) {
+      ops[i].Code = OpCode::VariablePair;
+      ops[i].Word = ops[i + 2].Code;
+      ops[i].Extra = std::move(ops[i + 1].Value);
+      ops[out++] = std::move(ops[i]);
+      i += 2;
+      continue;
+    }
+    if (is(i, OpCode::Set) && is(i + 1, OpCode::Clear)) {
+      ops[i].Code = OpCode::SetClear;
+      ops[out++] = std::move(ops[i++]);
+      continue;
+    }
+    if (out != i) ops[out] = std::move(ops[i]);
+    ++out;
+  }
+  ops.resize(out);
+  // Heads go on the name's own op; the ops after it stay as they are.
+  for (size_t i = 0; i + 2 < ops.size(); ++i) {
+    if (ops[i].Code == OpCode::Push && ops[i].Value.Kind == vkString &&
+        ProducesOneValue(ops[i + 1].Code) && ops[i + 2].Code == OpCode::SetClear)
+      ops[i].Code = OpCode::Assign;
+  }
+}
+
 } // namespace
 
 OpCode KeywordOp(std::string_view word) noexcept {
@@ -289,6 +330,7 @@ TVornProgram* TVornProgram::Compile(const TVornText& owner, std::string_view cod
   FuseLiterals(program->ops_);
   FuseVariables(program->ops_);
   FuseControl(program->ops_);
+  FuseAssignments(program->ops_);
   program->ops_.shrink_to_fit();
   return program.release();
 }

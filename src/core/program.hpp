@@ -83,6 +83,17 @@ enum class OpCode : uint8_t {
   // then Extra for "?") and the ops after it run as written.
   IfVariable,
   ChooseVariable,
+  // Assignment statements. "x $ y $ WORD" for an arithmetic word other than
+  // "." or a comparison (Value: x, Extra: y, Word: the word's op).
+  VariablePair,
+  // "= ;".
+  SetClear,
+  // Head of "name VALUE = ;" where VALUE is one Push, GetLiteral,
+  // VariableWithLiteral or VariablePair op (Value: the name): when VALUE
+  // needs no stack and runs no code, the value is stored and the stack
+  // cleared at once; otherwise the head pushes the name and the ops after it
+  // run as written.
+  Assign,
 };
 
 // The op of a word: its keyword's op, or Push for any other word.

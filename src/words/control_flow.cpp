@@ -45,8 +45,13 @@ void WordWhile(TVornInterpreter& in) {
   TVornText test = condition.AsSource();
   TVornText pass = body.AsSource();
   TVornRuntime& runtime = in.Runtime;
-  while (!RunSimpleLoop(runtime, test, pass) && ExecuteNestedForInt(runtime, test) != 0)
+  // The texts are compiled by their second run at the latest, so a loop
+  // that is not simple by its third pass never will be: stop asking.
+  for (int asked = 0;; ++asked) {
+    if (asked < 3 && RunSimpleLoop(runtime, test, pass)) break;
+    if (ExecuteNestedForInt(runtime, test) == 0) break;
     ExecuteNestedForEffect(runtime, pass);
+  }
 }
 
 void WordChoose(TVornInterpreter& in) {

@@ -223,56 +223,6 @@ void FuseAssignments(std::vector<TVornOp>& ops) {
 
 } // namespace
 
-OpCode KeywordOp(std::string_view word) noexcept {
-  // Dispatch on length and first byte first: almost every word that is no
-  // keyword is rejected without a comparison.
-  auto is = [&](std::string_view keyword) { return word == keyword; };
-  switch (word.size()) {
-  case 0: return OpCode::End;
-  case 1:
-    switch (word[0]) {
-    case ';': return OpCode::Clear;
-    case '$': return OpCode::Get;
-    case '+': return OpCode::Add;
-    case '-': return OpCode::Subtract;
-    case '*': return OpCode::Multiply;
-    case '/': return OpCode::Divide;
-    case '.': return OpCode::Concat;
-    case '!': return OpCode::Run;
-    case '=': return OpCode::Set;
-    case '<': return OpCode::Less;
-    case '>': return OpCode::Greater;
-    case '?': return OpCode::Choose;
-    default: return OpCode::Push;
-    }
-  case 2:
-    if (word[1] == '=') {
-      switch (word[0]) {
-      case '<': return OpCode::LessEqual;
-      case '>': return OpCode::GreaterEqual;
-      case '=': return OpCode::Equal;
-      case '!': return OpCode::NotEqual;
-      default: return OpCode::Push;
-      }
-    }
-    return is("if") ? OpCode::If : OpCode::Push;
-  case 3:
-    return is("===")   ? OpCode::StrictEqual
-           : is("!==") ? OpCode::StrictNotEqual
-           : is("int") ? OpCode::ToInt
-                       : OpCode::Push;
-  case 5:
-    return is("while")   ? OpCode::While
-           : is("print") ? OpCode::Print
-           : is("float") ? OpCode::ToFloat
-                         : OpCode::Push;
-  case 6: return is("string") ? OpCode::ToString : is("return") ? OpCode::Return : OpCode::Push;
-  case 7: return is("println") ? OpCode::PrintLine : OpCode::Push;
-  case 10: return is("HelloWorld") ? OpCode::HelloWorld : OpCode::Push;
-  default: return OpCode::Push;
-  }
-}
-
 const std::vector<std::string_view>& Keywords() {
   static const std::vector<std::string_view> words = [] {
     std::vector<std::string_view> list;

@@ -12,10 +12,6 @@ constexpr uint32_t kUnmatched = UINT32_MAX;
 // Blocks longer than this are matched through their owner's brace index.
 constexpr size_t kDirectScanLimit = 1 << 16;
 
-bool IsWhitespace(unsigned char byte) {
-  return byte >= 1 && byte <= 32;
-}
-
 } // namespace
 
 std::string_view CutAtZero(std::string_view text) {
@@ -89,55 +85,38 @@ size_t TVornScanner::BlockEnd(size_t open) const {
   return fromIndex();
 }
 
-TokenKind TVornScanner::Next(TVornScannedToken& token) {
-  size_t i = pos_;
+TokenKind TVornScanner::ScanBlock(size_t open, TVornScannedToken& token) {
+  size_t close = BlockEnd(open);
+  token.Kind = tkBlock;
+  token.Begin = open + 1;
+  token.Length = close - (open + 1);
+  token.HasEscapes = false;
+  pos_ = close < text_.size() ? close + 1 : text_.size();
+  return tkBlock;
+}
+
+TokenKind TVornScanner::ScanString(size_t quote, TVornScannedToken& token) {
   const size_t end = text_.size();
-  while (i < end && IsWhitespace(static_cast<unsigned char>(text_[i])))
-    ++i;
-  token = TVornScannedToken{};
-  if (i >= end) {
-    pos_ = end;
-    token.Begin = end;
-    return token.Kind = tkWord;
-  }
-  char first = text_[i];
-  if (first == '{') {
-    size_t close = BlockEnd(i);
-    token.Kind = tkBlock;
-    token.Begin = i + 1;
-    token.Length = close - (i + 1);
-    pos_ = close < end ? close + 1 : end;
-    return tkBlock;
-  }
-  if (first == '"') {
-    size_t j = i + 1;
-    bool escapes = false;
-    while (j < end && text_[j] != '"') {
-      if (text_[j] == '\\') {
-        if (j + 1 >= end) {
-          token.Kind = tkError;
-          return tkError;
-        }
-        escapes = true;
-        ++j;
+  size_t j = quote + 1;
+  bool escapes = false;
+  while (j < end && text_[j] != '"') {
+    if (text_[j] == '\\') {
+      if (j + 1 >= end) {
+        token = TVornScannedToken{};
+        token.Kind = tkError;
+        return tkError;
       }
+      escapes = true;
       ++j;
     }
-    token.Kind = tkString;
-    token.Begin = i + 1;
-    token.Length = j - (i + 1);
-    token.HasEscapes = escapes;
-    pos_ = j < end ? j + 1 : end;
-    return tkString;
-  }
-  size_t j = i;
-  while (j<end&& static_cast<unsigned char>(text_[j])> 32)
     ++j;
-  token.Kind = tkWord;
-  token.Begin = i;
-  token.Length = j - i;
-  pos_ = j;
-  return tkWord;
+  }
+  token.Kind = tkString;
+  token.Begin = quote + 1;
+  token.Length = j - (quote + 1);
+  token.HasEscapes = escapes;
+  pos_ = j < end ? j + 1 : end;
+  return tkString;
 }
 
 void DecodeString(std::string_view raw, std::string& out) {

@@ -55,7 +55,24 @@ public:
 
   // Reads the next token. At the end of the text it gives an empty word and
   // stays at the end. On an error the position is left where it was.
-  TokenKind Next(TVornScannedToken& token);
+  // Inline: a script run once is scanned token by token as it runs.
+  TokenKind Next(TVornScannedToken& token) {
+    size_t i = pos_;
+    const size_t end = text_.size();
+    while (i < end && IsWhitespace(static_cast<unsigned char>(text_[i])))
+      ++i;
+    if (i < end && text_[i] == '{') return ScanBlock(i, token);
+    if (i < end && text_[i] == '"') return ScanString(i, token);
+    size_t j = i; // a word, or the empty word at the end
+    while (j<end&& static_cast<unsigned char>(text_[j])> 32)
+      ++j;
+    token.Kind = tkWord;
+    token.Begin = i;
+    token.Length = j - i;
+    token.HasEscapes = false;
+    pos_ = j;
+    return tkWord;
+  }
   size_t Position() const { return pos_; }
   std::string_view Rest() const { return text_.substr(pos_); }
   std::string_view Bytes(const TVornScannedToken& token) const {
@@ -63,6 +80,9 @@ public:
   }
 
 private:
+  static bool IsWhitespace(unsigned char byte) { return byte >= 1 && byte <= 32; }
+  TokenKind ScanBlock(size_t open, TVornScannedToken& token);
+  TokenKind ScanString(size_t quote, TVornScannedToken& token);
   size_t BlockEnd(size_t open) const;
   size_t ScanBlockDirectly(size_t open, size_t limit, bool& complete) const;
 

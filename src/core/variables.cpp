@@ -24,7 +24,8 @@ uint64_t TVornVariables::HashName(std::string_view name) noexcept {
 }
 
 // The slot holding `name`, or the empty slot where it would go.
-const TVornVariables::Slot& TVornVariables::Probe(std::string_view name, uint64_t hash) const {
+[[gnu::always_inline]] inline const TVornVariables::Slot&
+TVornVariables::Probe(std::string_view name, uint64_t hash) const {
   size_t mask = slots_.size() - 1;
   for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];

@@ -10,6 +10,18 @@ TVornVariables::TVornVariables() {
   runtimeId_ = next.fetch_add(1, std::memory_order_relaxed);
 }
 
+namespace {
+
+// Names are a few bytes long: a loop beats a call to memcmp.
+bool SameName(const std::string& stored, std::string_view name) {
+  if (stored.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (stored[i] != name[i]) return false;
+  return true;
+}
+
+} // namespace
+
 uint64_t TVornVariables::HashName(std::string_view name) noexcept {
   // FNV-1a: names are short, and every byte must count.
   uint64_t hash = 1469598103934665603ull;
@@ -29,7 +41,7 @@ TVornVariables::Probe(std::string_view name, uint64_t hash) const {
   size_t mask = slots_.size() - 1;
   for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (!slot.Entry || (slot.Hash == hash && slot.Entry->Name == name)) return slot;
+    if (!slot.Entry || (slot.Hash == hash && SameName(slot.Entry->Name, name))) return slot;
   }
 }
 

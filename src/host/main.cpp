@@ -7,6 +7,9 @@
 #include "core/script_loader.hpp"
 
 #include <csignal>
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -16,6 +19,12 @@ int main(int argc, char** argv) {
   // A reader that goes away must not end the script; failed writes are
   // simply dropped by the output stream.
   std::signal(SIGPIPE, SIG_IGN);
+#ifdef M_ARENA_MAX
+  // The script runs on a second thread (for its large stack) while this one
+  // waits: one malloc arena serves both, and that thread does not map an
+  // arena of its own at start-up.
+  mallopt(M_ARENA_MAX, 1);
+#endif
 
   vorn::TVornRuntime runtime;
   std::optional<vorn::TVornText> script;

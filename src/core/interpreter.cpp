@@ -9,6 +9,7 @@
 #include "core/fused_ops.hpp"
 #include "words/words.hpp"
 
+#include <algorithm>
 #include <new>
 
 namespace vorn {
@@ -71,6 +72,22 @@ bool UpdateVariableInPlace(TVornRuntime& runtime, const TVornOp& op) {
   return true;
 }
 
+uint8_t Kind(bool keepResult) {
+  return keepResult ? TVornFrame::PushResult : TVornFrame::DropResult;
+}
+
+// Where the runs of a loop entered in place go on.
+TVornOp OpOf(OpCode code) {
+  TVornOp op;
+  op.Code = code;
+  return op;
+}
+
+// Where the runs of a loop entered in place go on, and where a loop that a
+// text run token by token started ends.
+const TVornOp kLoopStep = OpOf(OpCode::LoopStep);
+const TVornOp kLoopEnd = OpOf(OpCode::End);
+
 // The text a run reads: up to the first zero byte.
 std::string_view Code(const TVornText& source) {
   if (source.Rep()->Flags & TextRep::ZeroFree) return source.View();
@@ -89,7 +106,7 @@ TVornInterpreter::StartRun(TVornText&& code, bool keepResult, const TVornOp* res
   std::vector<TVornFrame>& frames = Runtime.Frames;
   if (rep && rep->Program && frames.size() < frames.capacity() &&
       (!keepResult || Runtime.Stack.HasRoom()) && CanStartRun(Runtime)) {
-    frames.push_back(TVornFrame{resume, base_, std::move(code), keepResult});
+    frames.push_back(TVornFrame{resume, base_, std::move(code), Kind(keepResult)});
     base_ = Runtime.Stack.Size();
     ++Runtime.Depth;
     return rep->Program->Ops();
@@ -105,7 +122,7 @@ const TVornOp* TVornInterpreter::StartRunSlowly(TVornText&& code, bool keepResul
       if (!rep->Program) rep->Program = TVornProgram::Compile(code, Code(code));
       // Room for the result now, so that leaving the run cannot fail.
       if (keepResult) Runtime.Stack.MakeRoom();
-      Runtime.Frames.push_back(TVornFrame{resume, base_, std::move(code), keepResult});
+      Runtime.Frames.push_back(TVornFrame{resume, base_, std::move(code), Kind(keepResult)});
     } catch (const std::bad_alloc&) {
       // As a recursive run that ran out of memory at its start: nothing ran
       // and the result is the default value.
@@ -129,8 +146,14 @@ const TVornOp* TVornInterpreter::StartRunSlowly(TVornText&& code, bool keepResul
   TVornValueStack& stack = Runtime.Stack;
   TVornFrame& frame = Runtime.Frames.back();
   const TVornOp* resume = frame.Resume;
+  if (frame.Kind == TVornFrame::Loop) {
+    // Only while the runtime stops: the loop ends, leaving its caller's
+    // stack as it found it, as a "while" that stops does.
+    stack.Truncate(frame.CallerBase);
+    return EndLoop();
+  }
   const size_t runBase = base_;
-  if (!frame.KeepResult) {
+  if (frame.Kind == TVornFrame::DropResult) {
     stack.Truncate(runBase);
   } else if (stack.Size() == runBase) {
     stack.Push(TVornObject()); // the room was made when the run started
@@ -144,14 +167,91 @@ const TVornOp* TVornInterpreter::StartRunSlowly(TVornText&& code, bool keepResul
   return resume;
 }
 
+// "while" entered in place: a loop frame holds the condition and the body,
+// and their runs are entered in place above it, going on at kLoopStep. The
+// passes happen exactly as WordWhile makes them.
+const TVornOp* TVornInterpreter::EnterLoop(const TVornOp* resume) {
+  TVornObject condition = Pop();
+  TVornObject body = Pop();
+  // Unlike "if", the condition's text is always run, whatever its kind.
+  TVornText test = condition.TakeSource();
+  TVornText pass = body.TakeSource();
+  std::vector<TVornFrame>& frames = Runtime.Frames;
+  if (frames.capacity() - frames.size() < 2) // both frames or neither
+    frames.reserve(std::max(2 * frames.capacity(), frames.size() + 2));
+  frames.push_back(TVornFrame{nullptr, 0, std::move(pass), TVornFrame::LoopBody});
+  frames.push_back(TVornFrame{resume, Runtime.Stack.Size(), std::move(test), TVornFrame::Loop});
+  return &kLoopStep;
+}
+
+// "while" in a text run token by token: the loop runs as in a compiled
+// program, in a RunProgram of its own that ends with the loop.
+void TVornInterpreter::RunLoop() {
+  const size_t floor = Runtime.Frames.size();
+  RunProgram(EnterLoop(&kLoopEnd), floor);
+}
+
+// The loop frame on top starts a pass: the condition, and while it holds
+// and needs no run, the body; returns the op to go on with.
+const TVornOp* TVornInterpreter::NextPass() {
+  for (;;) {
+    // Anything below may run code, and a run may move the frames: the loop's
+    // frame is looked up afresh each time.
+    TVornFrame* loop = &Runtime.Frames.back();
+    if (loop->Asked < 3) {
+      ++loop->Asked;
+      TVornText test = loop->Code, pass = LoopPass();
+      if (RunSimpleLoop(Runtime, test, pass)) return EndLoop();
+      loop = &Runtime.Frames.back();
+    }
+    int32_t holds = 0;
+    if (!TestInPlace(Runtime, loop->Code, holds)) {
+      loop->Phase = TVornFrame::AfterTest;
+      return StartRun(TVornText(loop->Code), true, &kLoopStep);
+    }
+    if (holds == 0) return EndLoop();
+    if (!UpdateInPlace(Runtime, LoopPass())) {
+      loop->Phase = TVornFrame::AfterPass;
+      return StartRun(TVornText(LoopPass()), false, &kLoopStep);
+    }
+  }
+}
+
+// A run of the loop on top has ended: after the condition, its result is on
+// the stack.
+const TVornOp* TVornInterpreter::ContinueLoop() {
+  if (Runtime.Frames.back().Phase == TVornFrame::AfterTest) {
+    TVornObject result = Pop();
+    if (result.AsInt(Runtime) == 0) return EndLoop();
+    TVornFrame& loop = Runtime.Frames.back();
+    if (!UpdateInPlace(Runtime, LoopPass())) {
+      loop.Phase = TVornFrame::AfterPass;
+      return StartRun(TVornText(LoopPass()), false, &kLoopStep);
+    }
+  }
+  Runtime.Frames.back().Phase = TVornFrame::Testing;
+  return NextPass();
+}
+
+const TVornOp* TVornInterpreter::EndLoop() {
+  const TVornOp* resume = Runtime.Frames.back().Resume;
+  Runtime.Frames.pop_back();
+  Runtime.Frames.pop_back();
+  return resume;
+}
+
+// The body of the loop on top.
+const TVornText& TVornInterpreter::LoopPass() const {
+  return Runtime.Frames[Runtime.Frames.size() - 2].Code;
+}
+
 // A compiled program runs in this loop, and so do the compiled texts it runs
 // with "!", "if" and "?": each is entered in place, with a frame that says
 // where to go on, rather than by a recursive Execute. Recursion in scripts
 // then costs a frame (a few words of memory) instead of a native stack level
 // and a new interpreter. Texts not compiled yet, and runs started inside
 // other words (a block operand, "while"), still recurse.
-void TVornInterpreter::RunProgram(const TVornOp* op) {
-  const size_t floor = Runtime.Frames.size();
+void TVornInterpreter::RunProgram(const TVornOp* op, size_t floor) {
   for (;;) {
     try {
       RunOps(op, floor);
@@ -191,7 +291,13 @@ template <bool InPlace>
   case OpCode::NotEqual: WordNotEqual(*this); return next;
   case OpCode::StrictEqual: WordStrictEqual(*this); return next;
   case OpCode::StrictNotEqual: WordStrictNotEqual(*this); return next;
-  case OpCode::While: WordWhile(*this); return next;
+  case OpCode::While:
+    if constexpr (InPlace) return EnterLoop(next);
+    RunLoop();
+    return next;
+  case OpCode::LoopStep:
+    if constexpr (InPlace) return ContinueLoop();
+    return nullptr;
   case OpCode::Print: WordPrint(*this); return next;
   case OpCode::PrintLine: WordPrintLine(*this); return next;
   case OpCode::ToInt: WordToInt(*this); return next;
@@ -383,12 +489,12 @@ void TVornInterpreter::Run(const TVornText& source) {
   try {
     if (TextRep* rep = source.Rep()) {
       if (rep->Program) {
-        RunProgram(rep->Program->Ops());
+        RunProgram(rep->Program->Ops(), Runtime.Frames.size());
       } else if (rep->Runs++ == 0) {
         RunStreaming(source, Code(source));
       } else {
         rep->Program = TVornProgram::Compile(source, Code(source));
-        RunProgram(rep->Program->Ops());
+        RunProgram(rep->Program->Ops(), Runtime.Frames.size());
       }
     }
   } catch (const std::bad_alloc&) {
@@ -431,15 +537,17 @@ TVornObject ExecuteNested(TVornRuntime& runtime, const TVornText& text) {
   return result;
 }
 
-int32_t ExecuteNestedForInt(TVornRuntime& runtime, const TVornText& text) {
+bool TestInPlace(TVornRuntime& runtime, const TVornText& text, int32_t& holds) {
   const TVornOp* op = TestOp(text);
   if (op && CanStartRun(runtime) && BudgetLeft(runtime)) {
     const TVornObject& value = runtime.Variables.Find(op->Value.Text).Value;
     TVornObject result;
-    if (value.Kind != vkBlock && ApplyOp(*op, op->Word, value, op->Extra, result))
-      return PlainAsInt(result);
+    if (value.Kind != vkBlock && ApplyOp(*op, op->Word, value, op->Extra, result)) {
+      holds = PlainAsInt(result);
+      return true;
+    }
   }
-  return ExecuteNested(runtime, text).AsInt(runtime);
+  return false;
 }
 
 bool RunSimpleLoop(TVornRuntime& runtime, const TVornText& test, const TVornText& pass) {
@@ -470,10 +578,6 @@ bool RunSimpleLoop(TVornRuntime& runtime, const TVornText& test, const TVornText
 bool UpdateInPlace(TVornRuntime& runtime, const TVornText& text) {
   const TVornOp* ops = UpdateOp(text);
   return ops && CanStartRun(runtime) && BudgetLeft(runtime) && UpdateVariableInPlace(runtime, *ops);
-}
-
-void ExecuteNestedForEffect(TVornRuntime& runtime, const TVornText& text) {
-  if (!UpdateInPlace(runtime, text)) ExecuteNested(runtime, text);
 }
 
 } // namespace vorn

@@ -60,12 +60,18 @@ public:
 private:
   // Execute without taking the result.
   void Run(const TVornText& source);
-  void RunProgram(const TVornOp* op);
+  void RunProgram(const TVornOp* op, size_t floor);
+  void RunLoop();
   void RunOps(const TVornOp* op, size_t floor);
   template <bool InPlace> const TVornOp* Step(const TVornOp* op);
   const TVornOp* StartRun(TVornText&& code, bool keepResult, const TVornOp* resume);
   const TVornOp* StartRunSlowly(TVornText&& code, bool keepResult, const TVornOp* resume);
   const TVornOp* LeaveFrame();
+  const TVornOp* EnterLoop(const TVornOp* resume);
+  const TVornOp* NextPass();
+  const TVornOp* ContinueLoop();
+  const TVornOp* EndLoop();
+  const TVornText& LoopPass() const;
   const TVornOp* RunIfTrue(int32_t condition, const TVornText& body, const TVornOp* resume);
   bool EvaluateTest(const TVornOp& op, TVornObject& result);
   bool ProduceValue(const TVornOp& op, TVornObject& value);
@@ -89,12 +95,6 @@ inline TVornObject* IntegerPair(TVornInterpreter& in) {
 // default value) while the runtime is stopping or when nesting is too deep.
 TVornObject ExecuteNested(TVornRuntime& runtime, const TVornText& text);
 
-// AsInt of what ExecuteNested gives for the text. A compiled text that is one
-// comparison or arithmetic of a variable with a literal is evaluated without
-// starting a run: such a run could write nothing and change nothing, so only
-// its result can be seen.
-int32_t ExecuteNestedForInt(TVornRuntime& runtime, const TVornText& text);
-
 // The passes of a "while" whose condition is one test of a variable against
 // a literal ("i $ 10 <") and whose body only updates a variable by a literal
 // ("i i $ 1 + = ;"), run as ExecuteNestedForInt and ExecuteNestedForEffect
@@ -104,9 +104,9 @@ int32_t ExecuteNestedForInt(TVornRuntime& runtime, const TVornText& text);
 // be handled so), with the condition to be run next.
 bool RunSimpleLoop(TVornRuntime& runtime, const TVornText& test, const TVornText& pass);
 
-// ExecuteNested for a caller that discards the result ("if", "while"): tries
-// UpdateInPlace first.
-void ExecuteNestedForEffect(TVornRuntime& runtime, const TVornText& text);
+// The shortcut of ExecuteNestedForInt alone: true, with the integer in
+// `holds`, when the text needs no run.
+bool TestInPlace(TVornRuntime& runtime, const TVornText& text, int32_t& holds);
 
 // For a caller that would run the text and discard the result: a compiled
 // text that only updates a variable by a literal ("i i $ 1 + =", with or

@@ -94,6 +94,8 @@ enum class OpCode : uint8_t {
   // cleared at once; otherwise the head pushes the name and the ops after it
   // run as written.
   Assign,
+  // Never in a program: where the runs of a "while" entered in place go on.
+  LoopStep,
 };
 
 // The op of a word: its keyword's op, or Push for any other word. Inline: a

@@ -28,12 +28,25 @@ inline constexpr size_t kMaxNestingDepth = VORN_MAX_NESTING_DEPTH;
 // A nested run of a compiled text that the op loop entered in place instead
 // of recursing (see TVornInterpreter::RunProgram): where the caller goes on,
 // where the caller's stack starts, and the text, held so its ops stay alive.
+// A "while" entered in place has two frames, beneath the runs of its
+// condition and body: they are no runs, so they count no depth. (Two small
+// frames rather than one larger kind keep every call's frame at 32 bytes.)
 struct TVornOp;
 struct TVornFrame {
+  enum Kinds : uint8_t {
+    DropResult, // "if"
+    PushResult, // "!" and "?"
+    LoopBody,   // "while", lower frame: Code is the body
+    Loop,       // "while", upper frame: Code is the condition
+  };
+  enum Phases : uint8_t { Testing, AfterTest, AfterPass };
+
   const TVornOp* Resume;
-  size_t CallerBase;
+  size_t CallerBase; // for a loop: the size of the caller's stack
   TVornText Code;
-  bool KeepResult; // "!" and "?" push the result; "if" drops it
+  uint8_t Kind;
+  uint8_t Phase = Testing;
+  uint8_t Asked = 0; // how often the loop was asked whether it is simple
 };
 
 inline constexpr std::string_view kStackErrorMessage = "StackError: nesting too deep\n";

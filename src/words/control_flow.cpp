@@ -1,4 +1,4 @@
-// "!", "if", "while" and "?": code is any value, run as its source text in a
+// "!", "if" and "?": code is any value, run as its source text in a
 // nested run that starts with an empty stack.
 #include "core/interpreter.hpp"
 #include "words/words.hpp"
@@ -36,22 +36,6 @@ void WordRun(TVornInterpreter& in) {
 void WordIf(TVornInterpreter& in) {
   TVornText code;
   if (PrepareIf(in, code)) ExecuteNested(in.Runtime, code);
-}
-
-void WordWhile(TVornInterpreter& in) {
-  TVornObject condition = in.Pop();
-  TVornObject body = in.Pop();
-  // Unlike "if", the condition's text is always run, whatever its kind.
-  TVornText test = condition.AsSource();
-  TVornText pass = body.AsSource();
-  TVornRuntime& runtime = in.Runtime;
-  // The texts are compiled by their second run at the latest, so a loop
-  // that is not simple by its third pass never will be: stop asking.
-  for (int asked = 0;; ++asked) {
-    if (asked < 3 && RunSimpleLoop(runtime, test, pass)) break;
-    if (ExecuteNestedForInt(runtime, test) == 0) break;
-    ExecuteNestedForEffect(runtime, pass);
-  }
 }
 
 void WordChoose(TVornInterpreter& in) {

@@ -30,10 +30,10 @@ void WordNotEqual(TVornInterpreter& in);
 void WordStrictEqual(TVornInterpreter& in);
 void WordStrictNotEqual(TVornInterpreter& in);
 
-// Control flow: "!", "if", "while" and "?".
+// Control flow: "!", "if" and "?". "while" is the interpreter's own (see
+// TVornInterpreter::RunLoop), since its passes run in its op loop.
 void WordRun(TVornInterpreter& in);
 void WordIf(TVornInterpreter& in);
-void WordWhile(TVornInterpreter& in);
 void WordChoose(TVornInterpreter& in);
 
 // The first half of "!", "if" and "?": pops the operands and sets `code` to

@@ -36,14 +36,14 @@ inline bool BudgetLeft(TVornRuntime& runtime) {
   return true;
 }
 
-// Whether a nested run could start now. The shortcuts of ExecuteNestedForInt
-// and ExecuteNestedForEffect stand for a run, so they ask the same.
+// Whether a nested run could start now. The shortcuts (TestInPlace,
+// UpdateInPlace and the fused ops) stand for a run, so they ask the same.
 bool CanStartRun(TVornRuntime& runtime) {
   return !runtime.Stopping() && runtime.Depth < runtime.MaxDepth && !runtime.NativeStackExhausted();
 }
 
 // The op of a compiled text that is one VariableWithLiteral whose result
-// ExecuteNestedForInt may compute itself, or null.
+// TestInPlace may compute itself, or null.
 const TVornOp* TestOp(const TVornText& text) {
   TextRep* rep = text.Rep();
   if (!rep || !rep->Program || rep->Program->Size() != 2) return nullptr;
@@ -167,9 +167,12 @@ const TVornOp* TVornInterpreter::StartRunSlowly(TVornText&& code, bool keepResul
   return resume;
 }
 
-// "while" entered in place: a loop frame holds the condition and the body,
-// and their runs are entered in place above it, going on at kLoopStep. The
-// passes happen exactly as WordWhile makes them.
+// "while" entered in place: two loop frames hold the condition and the body,
+// and their runs are entered in place above them, going on at kLoopStep. The
+// passes are those of the general loop: the condition (TestInPlace, or a
+// run converted with AsInt), then while it holds the body (UpdateInPlace, or
+// a run whose result is dropped); RunSimpleLoop is asked on the first three
+// passes, after which a loop that is not simple never will be.
 const TVornOp* TVornInterpreter::EnterLoop(const TVornOp* resume) {
   TVornObject condition = Pop();
   TVornObject body = Pop();
@@ -246,11 +249,12 @@ const TVornText& TVornInterpreter::LoopPass() const {
 }
 
 // A compiled program runs in this loop, and so do the compiled texts it runs
-// with "!", "if" and "?": each is entered in place, with a frame that says
-// where to go on, rather than by a recursive Execute. Recursion in scripts
-// then costs a frame (a few words of memory) instead of a native stack level
-// and a new interpreter. Texts not compiled yet, and runs started inside
-// other words (a block operand, "while"), still recurse.
+// with "!", "if", "?" and "while": each is entered in place, with a frame that
+// says where to go on, rather than by a recursive Execute. Recursion in
+// scripts then costs a frame (32 bytes) instead of a native stack level and a
+// new interpreter. Texts not compiled yet, and runs started inside other
+// words (a block operand, a conversion), still recurse. The run at `floor`
+// is the one this call started; frames above it are its nested runs.
 void TVornInterpreter::RunProgram(const TVornOp* op, size_t floor) {
   for (;;) {
     try {
@@ -559,12 +563,12 @@ bool RunSimpleLoop(TVornRuntime& runtime, const TVornText& test, const TVornText
   TVornObject& stored = runtime.Variables.Find(updateOp->Value.Text).Value;
   TVornObject result;
   for (;;) {
-    // As ExecuteNestedForInt would, with the same checks.
+    // As TestInPlace would, with the same checks.
     if (!CanStartRun(runtime) || !BudgetLeft(runtime) || tested.Kind == vkBlock ||
         !ApplyOp(*testOp, testOp->Word, tested, testOp->Extra, result))
       return false;
     if (PlainAsInt(result) == 0) return true;
-    // As ExecuteNestedForEffect would. Nothing ran since the checks above,
+    // As UpdateInPlace would. Nothing ran since the checks above,
     // so a run could still start, and only the budget can have run out.
     if (!BudgetLeft(runtime) || stored.Kind == vkBlock ||
         !ApplyOp(*updateOp, updateOp->Word, stored, updateOp->Extra, result)) {

@@ -97,21 +97,19 @@ TVornObject ExecuteNested(TVornRuntime& runtime, const TVornText& text);
 
 // The passes of a "while" whose condition is one test of a variable against
 // a literal ("i $ 10 <") and whose body only updates a variable by a literal
-// ("i i $ 1 + = ;"), run as ExecuteNestedForInt and ExecuteNestedForEffect
-// would run them, but with the texts' shapes checked and the variables found
+// ("i i $ 1 + = ;"), run as TestInPlace and UpdateInPlace would run them
+// pass by pass, but with the texts' shapes checked and the variables found
 // once. True when the condition turned false; false when the loop must go on
 // by the general path (the texts are not of those shapes, or no longer can
 // be handled so), with the condition to be run next.
 bool RunSimpleLoop(TVornRuntime& runtime, const TVornText& test, const TVornText& pass);
 
-// The shortcut of ExecuteNestedForInt alone: true, with the integer in
-// `holds`, when the text needs no run.
+// For a "while" about to run its condition: a compiled condition that is one
+// VariableWithLiteral ("i $ 10 <") is evaluated without starting a run, when
+// a run could start and the test runs no code. True, with the integer in
+// `holds`, when it was; false when the text must be run.
 bool TestInPlace(TVornRuntime& runtime, const TVornText& text, int32_t& holds);
 
-// For a caller that would run the text and discard the result: a compiled
-// text that only updates a variable by a literal ("i i $ 1 + =", with or
-// without ";") is applied in place, without starting a run, when a run could
-// start and the update runs no code. False when the text must be run.
 bool UpdateInPlace(TVornRuntime& runtime, const TVornText& text);
 
 } // namespace vorn

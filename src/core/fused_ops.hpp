@@ -66,47 +66,42 @@ inline bool ApplyLiteral(OpCode word, const TVornObject& left, const TVornObject
   }
 }
 
-// The common case of an integer left operand, inline: false when the word
-// needs more than integer arithmetic on `i` and the literal's integer `j`.
-[[gnu::always_inline]] inline bool ApplyIntLiteral(OpCode word, int32_t i, int32_t j,
-                                                   TVornObject& result) {
+// A word on two integers: `i` and `j`, the right operand (for a literal word,
+// the literal's integer reading). Inline, as the common case of every fused
+// op. False when integer arithmetic alone does not give the answer: the
+// divisors 0 and -1 (a message, and the one quotient that wraps), and "==="
+// and "!==" with a literal, which is a string and so of another kind.
+[[gnu::always_inline]] inline bool ApplyIntegers(OpCode word, int32_t i, int32_t j,
+                                                 TVornObject& result) {
   auto wrap = [](uint32_t value) { return TVornObject(static_cast<int32_t>(value)); };
+  auto truth = [](bool holds) { return TVornObject(int32_t(holds)); };
   auto u = static_cast<uint32_t>(i), v = static_cast<uint32_t>(j);
   switch (word) {
+  case OpCode::Add:
   case OpCode::AddLiteral: result = wrap(u + v); return true;
+  case OpCode::Subtract:
   case OpCode::SubtractLiteral: result = wrap(u - v); return true;
+  case OpCode::Multiply:
   case OpCode::MultiplyLiteral: result = wrap(u * v); return true;
-  case OpCode::LessLiteral: result = TVornObject(int32_t(i < j)); return true;
-  case OpCode::LessEqualLiteral: result = TVornObject(int32_t(i <= j)); return true;
-  case OpCode::GreaterLiteral: result = TVornObject(int32_t(i > j)); return true;
-  case OpCode::GreaterEqualLiteral: result = TVornObject(int32_t(i >= j)); return true;
-  case OpCode::EqualLiteral: result = TVornObject(int32_t(i == j)); return true;
-  case OpCode::NotEqualLiteral: result = TVornObject(int32_t(i != j)); return true;
-  default: return false;
-  }
-}
-
-// "x $ y $ WORD" (see OpCode::VariablePair) for two integers: false when
-// only the general word gives the answer (the integer divisors 0 and -1).
-inline bool ApplyIntPair(OpCode word, int32_t i, int32_t j, TVornObject& result) {
-  auto wrap = [](uint32_t value) { return TVornObject(static_cast<int32_t>(value)); };
-  auto u = static_cast<uint32_t>(i), v = static_cast<uint32_t>(j);
-  switch (word) {
-  case OpCode::Add: result = wrap(u + v); return true;
-  case OpCode::Subtract: result = wrap(u - v); return true;
-  case OpCode::Multiply: result = wrap(u * v); return true;
   case OpCode::Divide:
+  case OpCode::DivideLiteral:
     if (j == 0 || j == -1) return false;
     result = TVornObject(i / j);
     return true;
-  case OpCode::Less: result = TVornObject(int32_t(i < j)); return true;
-  case OpCode::LessEqual: result = TVornObject(int32_t(i <= j)); return true;
-  case OpCode::Greater: result = TVornObject(int32_t(i > j)); return true;
-  case OpCode::GreaterEqual: result = TVornObject(int32_t(i >= j)); return true;
+  case OpCode::Less:
+  case OpCode::LessLiteral: result = truth(i < j); return true;
+  case OpCode::LessEqual:
+  case OpCode::LessEqualLiteral: result = truth(i <= j); return true;
+  case OpCode::Greater:
+  case OpCode::GreaterLiteral: result = truth(i > j); return true;
+  case OpCode::GreaterEqual:
+  case OpCode::GreaterEqualLiteral: result = truth(i >= j); return true;
   case OpCode::Equal:
-  case OpCode::StrictEqual: result = TVornObject(int32_t(i == j)); return true;
+  case OpCode::StrictEqual:
+  case OpCode::EqualLiteral: result = truth(i == j); return true;
   case OpCode::NotEqual:
-  case OpCode::StrictNotEqual: result = TVornObject(int32_t(i != j)); return true;
+  case OpCode::StrictNotEqual:
+  case OpCode::NotEqualLiteral: result = truth(i != j); return true;
   default: return false;
   }
 }
@@ -116,24 +111,47 @@ inline bool EvaluatePair(TVornVariables& variables, const TVornOp& op, TVornObje
   const TVornObject& left = variables.Find(op.Value.Text).Value;
   const TVornObject& right = variables.Find(op.Extra.Text).Value;
   return left.Kind == vkInt && right.Kind == vkInt &&
-         ApplyIntPair(op.Word, left.IntValue, right.IntValue, result);
+         ApplyIntegers(op.Word, left.IntValue, right.IntValue, result);
 }
 
-// The general word of a VariablePair op; false when the run ends.
-inline bool RunPairWord(TVornInterpreter& in, OpCode word) {
+// `value WORD literal` by the quickest path that applies.
+[[gnu::always_inline]] inline bool ApplyOp(const TVornOp& op, OpCode word, const TVornObject& value,
+                                           const TVornObject& literal, TVornObject& result) {
+  if (value.Kind == vkInt && ApplyIntegers(word, value.IntValue, op.LiteralInt, result))
+    return true;
+  return ApplyLiteral(word, value, literal, result);
+}
+
+// The word that a fused op stands for, run by its general path (the
+// literal words by their plain ones); false when the run ends.
+inline bool RunWord(TVornInterpreter& in, OpCode word) {
   switch (word) {
-  case OpCode::Add: WordAdd(in); return true;
-  case OpCode::Subtract: WordSubtract(in); return true;
-  case OpCode::Multiply: WordMultiply(in); return true;
-  case OpCode::Divide: return WordDivide(in);
-  case OpCode::Less: WordLess(in); return true;
-  case OpCode::LessEqual: WordLessEqual(in); return true;
-  case OpCode::Greater: WordGreater(in); return true;
-  case OpCode::GreaterEqual: WordGreaterEqual(in); return true;
-  case OpCode::Equal: WordEqual(in); return true;
-  case OpCode::NotEqual: WordNotEqual(in); return true;
-  case OpCode::StrictEqual: WordStrictEqual(in); return true;
-  case OpCode::StrictNotEqual: WordStrictNotEqual(in); return true;
+  case OpCode::Add:
+  case OpCode::AddLiteral: WordAdd(in); return true;
+  case OpCode::Subtract:
+  case OpCode::SubtractLiteral: WordSubtract(in); return true;
+  case OpCode::Multiply:
+  case OpCode::MultiplyLiteral: WordMultiply(in); return true;
+  case OpCode::Divide:
+  case OpCode::DivideLiteral: return WordDivide(in);
+  case OpCode::Concat:
+  case OpCode::ConcatLiteral: WordConcat(in); return true;
+  case OpCode::Less:
+  case OpCode::LessLiteral: WordLess(in); return true;
+  case OpCode::LessEqual:
+  case OpCode::LessEqualLiteral: WordLessEqual(in); return true;
+  case OpCode::Greater:
+  case OpCode::GreaterLiteral: WordGreater(in); return true;
+  case OpCode::GreaterEqual:
+  case OpCode::GreaterEqualLiteral: WordGreaterEqual(in); return true;
+  case OpCode::Equal:
+  case OpCode::EqualLiteral: WordEqual(in); return true;
+  case OpCode::NotEqual:
+  case OpCode::NotEqualLiteral: WordNotEqual(in); return true;
+  case OpCode::StrictEqual:
+  case OpCode::StrictEqualLiteral: WordStrictEqual(in); return true;
+  case OpCode::StrictNotEqual:
+  case OpCode::StrictNotEqualLiteral: WordStrictNotEqual(in); return true;
   default: return true;
   }
 }
@@ -147,35 +165,7 @@ inline bool VariablePair(TVornInterpreter& in, const TVornOp& op) {
   }
   in.Push(in.Runtime.Variables.Find(op.Value.Text).Value);
   in.Push(in.Runtime.Variables.Find(op.Extra.Text).Value);
-  return RunPairWord(in, op.Word);
-}
-
-// `value WORD literal` by the quickest path that applies.
-[[gnu::always_inline]] inline bool ApplyOp(const TVornOp& op, OpCode word, const TVornObject& value,
-                                           const TVornObject& literal, TVornObject& result) {
-  if (value.Kind == vkInt && ApplyIntLiteral(word, value.IntValue, op.LiteralInt, result))
-    return true;
-  return ApplyLiteral(word, value, literal, result);
-}
-
-// The general word behind a fused literal op; false when the run ends.
-inline bool RunLiteralWord(TVornInterpreter& in, OpCode word) {
-  switch (word) {
-  case OpCode::AddLiteral: WordAdd(in); return true;
-  case OpCode::SubtractLiteral: WordSubtract(in); return true;
-  case OpCode::MultiplyLiteral: WordMultiply(in); return true;
-  case OpCode::DivideLiteral: return WordDivide(in);
-  case OpCode::ConcatLiteral: WordConcat(in); return true;
-  case OpCode::LessLiteral: WordLess(in); return true;
-  case OpCode::LessEqualLiteral: WordLessEqual(in); return true;
-  case OpCode::GreaterLiteral: WordGreater(in); return true;
-  case OpCode::GreaterEqualLiteral: WordGreaterEqual(in); return true;
-  case OpCode::EqualLiteral: WordEqual(in); return true;
-  case OpCode::NotEqualLiteral: WordNotEqual(in); return true;
-  case OpCode::StrictEqualLiteral: WordStrictEqual(in); return true;
-  case OpCode::StrictNotEqualLiteral: WordStrictNotEqual(in); return true;
-  default: return true;
-  }
+  return RunWord(in, op.Word);
 }
 
 // "literal WORD" applied to the stack top; false when the run ends.
@@ -191,7 +181,7 @@ inline bool WordWithLiteral(TVornInterpreter& in, const TVornOp& op) {
     }
   }
   in.Push(literal);
-  return RunLiteralWord(in, word);
+  return RunWord(in, word);
 }
 
 // "name $ literal WORD": pushes the result; false when the run ends.
@@ -204,7 +194,7 @@ inline bool VariableWithLiteral(TVornInterpreter& in, const TVornOp& op) {
   }
   in.Push(value);
   in.Push(op.Extra);
-  return RunLiteralWord(in, op.Word);
+  return RunWord(in, op.Word);
 }
 
 // "name name $ literal WORD =": stores and pushes the result.
@@ -219,7 +209,7 @@ inline void UpdateVariable(TVornInterpreter& in, const TVornOp& op) {
   in.Push(op.Value);
   in.Push(stored);
   in.Push(op.Extra);
-  RunLiteralWord(in, op.Word); // never one that can end the run
+  RunWord(in, op.Word); // never one that can end the run
   WordSet(in);
 }
 

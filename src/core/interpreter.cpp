@@ -72,11 +72,12 @@ bool UpdateVariableInPlace(TVornRuntime& runtime, const TVornOp& op) {
   return true;
 }
 
+// The kind of frame for a run whose result is pushed or dropped.
 uint8_t Kind(bool keepResult) {
   return keepResult ? TVornFrame::PushResult : TVornFrame::DropResult;
 }
 
-// Where the runs of a loop entered in place go on.
+// An op that is only its code.
 TVornOp OpOf(OpCode code) {
   TVornOp op;
   op.Code = code;

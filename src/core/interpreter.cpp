@@ -42,28 +42,18 @@ bool CanStartRun(TVornRuntime& runtime) {
   return !runtime.Stopping() && runtime.Depth < runtime.MaxDepth && !runtime.NativeStackExhausted();
 }
 
-// The op of a compiled text that is one VariableWithLiteral whose result
-// TestInPlace may compute itself, or null.
+// The shapes of TVornProgram::Test and Update for a text, if compiled.
 const TVornOp* TestOp(const TVornText& text) {
   TextRep* rep = text.Rep();
-  if (!rep || !rep->Program || rep->Program->Size() != 2) return nullptr;
-  const TVornOp& op = rep->Program->Ops()[0];
-  return op.Code == OpCode::VariableWithLiteral && op.Word != OpCode::ConcatLiteral ? &op : nullptr;
+  return rep && rep->Program ? rep->Program->Test() : nullptr;
 }
 
-// The op of a compiled text that only updates a variable by a literal, with
-// or without ";" after it, or null.
 const TVornOp* UpdateOp(const TVornText& text) {
   TextRep* rep = text.Rep();
-  if (!rep || !rep->Program) return nullptr;
-  const TVornOp* ops = rep->Program->Ops();
-  size_t size = rep->Program->Size();
-  bool update = ops[0].Code == OpCode::UpdateVariable &&
-                (size == 2 || (size == 3 && ops[1].Code == OpCode::Clear));
-  return update ? ops : nullptr;
+  return rep && rep->Program ? rep->Program->Update() : nullptr;
 }
 
-// The update of an UpdateVariable (or IfUpdate) op, when it runs no code.
+// The update of an UpdateVariable op, when it runs no code.
 bool UpdateVariableInPlace(TVornRuntime& runtime, const TVornOp& op) {
   TVornObject& stored = runtime.Variables.Find(op.Value.Text).Value;
   TVornObject result;
@@ -271,6 +261,14 @@ void TVornInterpreter::RunProgram(const TVornOp* op, size_t floor) {
   }
 }
 
+// "if" with a known condition and a literal body: returns the op to go on
+// with.
+[[gnu::always_inline]] inline const TVornOp*
+TVornInterpreter::RunIfTrue(int32_t condition, const TVornText& body, const TVornOp* resume) {
+  if (condition == 0 || UpdateInPlace(Runtime, body)) return resume;
+  return StartRun(TVornText(body), false, resume);
+}
+
 // Runs one op and returns the op to go on with, or null when the op ends the
 // run. InPlace: the op is in a compiled program run by RunOps, so "!", "if",
 // "?" and the fused control ops enter their runs in place; otherwise (a text
@@ -375,15 +373,6 @@ template <bool InPlace>
   case OpCode::IfLiteral:
     if constexpr (InPlace) return RunIfTrue(op->LiteralInt, op->Value.Text, next);
     return nullptr;
-  case OpCode::IfUpdate:
-    if constexpr (InPlace) {
-      // As UpdateInPlace would apply the code of the IfLiteral that follows.
-      if (op[1].LiteralInt == 0) return op + 2;
-      if (CanStartRun(Runtime) && BudgetLeft(Runtime) && UpdateVariableInPlace(Runtime, *op))
-        return op + 2;
-      return next; // the general path: the IfLiteral
-    }
-    return nullptr;
   case OpCode::IfVariable:
     if constexpr (InPlace) {
       TVornObject test;
@@ -421,14 +410,6 @@ void TVornInterpreter::RunOps(const TVornOp* op, size_t floor) {
       return;
     }
   }
-}
-
-// "if" with a known condition and a literal body: returns the op to go on
-// with.
-const TVornOp* TVornInterpreter::RunIfTrue(int32_t condition, const TVornText& body,
-                                           const TVornOp* resume) {
-  if (condition == 0 || UpdateInPlace(Runtime, body)) return resume;
-  return StartRun(TVornText(body), false, resume);
 }
 
 // The value a VariableWithLiteral op would push, when no code runs to get it.

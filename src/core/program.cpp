@@ -125,25 +125,6 @@ void FuseVariables(std::vector<TVornOp>& ops) {
   ops.resize(out);
 }
 
-// Whether `body` is a short block that only updates a variable by a literal
-// ("n n $ 1 - =", with or without ";"); if so, `update` becomes the head
-// that applies it (IfUpdate).
-bool UpdateBody(const TVornObject& body, TVornOp& update) {
-  // Long blocks are never such updates; the limit also bounds how deeply
-  // compiling the body here can recurse.
-  constexpr size_t kLongestUpdate = 64;
-  if (body.Kind != vkBlock || body.Text.size() > kLongestUpdate) return false;
-  std::unique_ptr<TVornProgram> program(TVornProgram::Compile(body.Text, body.Text.View()));
-  const TVornOp* ops = program->Ops();
-  size_t size = program->Size();
-  if (ops[0].Code != OpCode::UpdateVariable ||
-      !(size == 2 || (size == 3 && ops[1].Code == OpCode::Clear)))
-    return false;
-  update = ops[0];
-  update.Code = OpCode::IfUpdate;
-  return true;
-}
-
 // Third pass: control words whose operands are literals and variables.
 void FuseControl(std::vector<TVornOp>& ops) {
   auto is = [&](size_t at, OpCode code) { return at < ops.size() && ops[at].Code == code; };
@@ -156,12 +137,9 @@ void FuseControl(std::vector<TVornOp>& ops) {
     }
     if (is(i, OpCode::Push) && is(i + 1, OpCode::Push) && ops[i + 1].Value.Kind == vkString &&
         is(i + 2, OpCode::If)) {
-      TVornOp ifOp = std::move(ops[i]);
-      ifOp.Code = OpCode::IfLiteral;
-      ifOp.LiteralInt = PlainAsInt(ops[i + 1].Value);
-      TVornOp update;
-      if (UpdateBody(ifOp.Value, update)) ops[out++] = std::move(update);
-      ops[out++] = std::move(ifOp);
+      ops[i].Code = OpCode::IfLiteral;
+      ops[i].LiteralInt = PlainAsInt(ops[i + 1].Value);
+      ops[out++] = std::move(ops[i]);
       i += 2;
       continue;
     }
@@ -282,6 +260,13 @@ TVornProgram* TVornProgram::Compile(const TVornText& owner, std::string_view cod
   FuseControl(program->ops_);
   FuseAssignments(program->ops_);
   program->ops_.shrink_to_fit();
+  const std::vector<TVornOp>& ops = program->ops_;
+  if (ops.size() == 2 && ops[0].Code == OpCode::VariableWithLiteral &&
+      ops[0].Word != OpCode::ConcatLiteral)
+    program->test_ = &ops[0];
+  if (ops[0].Code == OpCode::UpdateVariable &&
+      (ops.size() == 2 || (ops.size() == 3 && ops[1].Code == OpCode::Clear)))
+    program->update_ = &ops[0];
   return program.release();
 }
 

@@ -74,9 +74,6 @@ enum class OpCode : uint8_t {
   RunVariable,
   // "code literal if" (Value: the code, LiteralInt: the literal's integer).
   IfLiteral,
-  // Head of an IfLiteral whose code only updates a variable by a literal:
-  // the update's UpdateVariable op, applied in place when it runs no code.
-  IfUpdate,
   // Heads of "code TEST if" and "a b TEST ?" where TEST is a
   // VariableWithLiteral: the ops that follow the head are TEST and the word,
   // so when TEST needs the general path, the head pushes its values (Value,
@@ -169,9 +166,18 @@ public:
 
   const TVornOp* Ops() const { return ops_.data(); }
   size_t Size() const { return ops_.size(); }
+  // The shapes that loops and "if" take without a run, found once at
+  // compile time. Test: the program is one VariableWithLiteral other than
+  // "." ("i $ 10 <"), and this is that op. Update: the program only updates
+  // a variable by a literal ("i i $ 1 + =", with or without ";"), and this
+  // is its UpdateVariable op. Null otherwise.
+  const TVornOp* Test() const { return test_; }
+  const TVornOp* Update() const { return update_; }
 
 private:
   std::vector<TVornOp> ops_;
+  const TVornOp* test_ = nullptr;
+  const TVornOp* update_ = nullptr;
 };
 
 // The op of a word token whose keyword op is `keyword` (see KeywordOp).

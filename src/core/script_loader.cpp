@@ -25,11 +25,12 @@ size_t PlainRun(std::string_view bytes) {
   return end ? size_t(end - bytes.data()) : limit;
 }
 
-// Appends `bytes` without carriage returns; false once a byte 26 is met.
-bool AppendTextStream(TVornText& script, std::string_view bytes) {
+// Hands each run of bytes that the text-stream rules keep to `keep`, in
+// order; false once a byte 26 ends the input.
+template <typename Keep> bool KeptRuns(std::string_view bytes, Keep keep) {
   while (!bytes.empty()) {
     size_t run = PlainRun(bytes);
-    script.AppendInPlace(bytes.substr(0, run));
+    keep(bytes.substr(0, run));
     if (run == bytes.size()) return true;
     if (bytes[run] == kEndOfInput) return false;
     bytes.remove_prefix(run + 1);
@@ -37,22 +38,19 @@ bool AppendTextStream(TVornText& script, std::string_view bytes) {
   return true;
 }
 
+// Appends `bytes` without carriage returns; false once a byte 26 is met.
+bool AppendTextStream(TVornText& script, std::string_view bytes) {
+  return KeptRuns(bytes, [&](std::string_view run) { script.AppendInPlace(run); });
+}
+
 // Applies the text-stream rules to `size` bytes at `bytes` in place; returns
 // how many stay. `ended` is set once a byte 26 is met.
 size_t CompactTextStream(char* bytes, size_t size, bool& ended) {
   size_t kept = 0;
-  std::string_view rest(bytes, size);
-  while (!rest.empty()) {
-    size_t run = PlainRun(rest);
-    if (kept != size_t(rest.data() - bytes)) std::memmove(bytes + kept, rest.data(), run);
-    kept += run;
-    if (run == rest.size()) break;
-    if (rest[run] == kEndOfInput) {
-      ended = true;
-      break;
-    }
-    rest.remove_prefix(run + 1);
-  }
+  ended = !KeptRuns(std::string_view(bytes, size), [&](std::string_view run) {
+    if (run.data() != bytes + kept) std::memmove(bytes + kept, run.data(), run.size());
+    kept += run.size();
+  });
   return kept;
 }
 

@@ -5,9 +5,8 @@
 
 namespace vorn {
 
-bool PrepareRun(TVornInterpreter& in, TVornText& code) {
+void PrepareRun(TVornInterpreter& in, TVornText& code) {
   code = in.Pop().TakeSource();
-  return true;
 }
 
 bool PrepareIf(TVornInterpreter& in, TVornText& code) {
@@ -18,13 +17,12 @@ bool PrepareIf(TVornInterpreter& in, TVornText& code) {
   return !UpdateInPlace(in.Runtime, code);
 }
 
-bool PrepareChoose(TVornInterpreter& in, TVornText& code) {
+void PrepareChoose(TVornInterpreter& in, TVornText& code) {
   TVornObject condition = in.Pop();
   TVornObject whenFalse = in.Pop();
   TVornObject whenTrue = in.Pop();
   TVornObject& chosen = condition.AsInt(in.Runtime) != 0 ? whenTrue : whenFalse;
   code = chosen.TakeSource();
-  return true;
 }
 
 void WordRun(TVornInterpreter& in) {

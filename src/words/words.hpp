@@ -37,13 +37,13 @@ void WordIf(TVornInterpreter& in);
 void WordChoose(TVornInterpreter& in);
 
 // The first half of "!", "if" and "?": pops the operands and sets `code` to
-// the text to run next. False when nothing is to run ("if" with a false
+// the text to run next. PrepareIf gives false when nothing is to run (a false
 // condition, or a body it could apply in place). The second half, running
 // the code and pushing the result of "!" and "?", is the caller's, so that a
 // compiled program can enter the run without recursing.
-bool PrepareRun(TVornInterpreter& in, TVornText& code);
+void PrepareRun(TVornInterpreter& in, TVornText& code);
 bool PrepareIf(TVornInterpreter& in, TVornText& code);
-bool PrepareChoose(TVornInterpreter& in, TVornText& code);
+void PrepareChoose(TVornInterpreter& in, TVornText& code);
 
 // Output and conversion.
 void WordPrint(TVornInterpreter& in);

@@ -9,6 +9,7 @@
 #include "core/native_stack.hpp"
 #include "core/runtime.hpp"
 #include "core/script_loader.hpp"
+#include "engine/script_run.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vorn::TVornRuntime runtime([&sink](std::string_view bytes) { return sink(bytes); });
   runtime.StepBudget = kStepBudget;
   runtime.MaxDepth = kMaxDepth;
-  vorn::RunWithNativeStack(runtime, [&] { runtime.RunScript(script); });
+  vorn::RunWithNativeStack(runtime, [&] { vorn::RunScript(runtime, script); });
   runtime.Output.Flush();
   // Every run has ended, however the script stopped: all nesting unwound and
   // every run's values released.

@@ -7,10 +7,6 @@ namespace vorn {
 
 namespace {
 
-// Room kept free below the limit for the deepest single level's frames.
-constexpr size_t kStackMargin = 256 * 1024;
-constexpr size_t kSmallestStack = 8 * 1024 * 1024;
-
 struct Job {
   TVornRuntime* Runtime;
   const std::function<void()>* Work;
@@ -21,8 +17,8 @@ void SetLimitForThisThread(TVornRuntime& runtime) {
   if (pthread_getattr_np(pthread_self(), &attributes) != 0) return;
   void* low = nullptr;
   size_t size = 0;
-  if (pthread_attr_getstack(&attributes, &low, &size) == 0 && size > 2 * kStackMargin)
-    runtime.NativeStackLimit = reinterpret_cast<uintptr_t>(low) + kStackMargin;
+  if (pthread_attr_getstack(&attributes, &low, &size) == 0 && size > 2 * kNativeStackMargin)
+    runtime.NativeStackLimit = reinterpret_cast<uintptr_t>(low) + kNativeStackMargin;
   pthread_attr_destroy(&attributes);
 }
 
@@ -38,10 +34,10 @@ void* RunJob(void* argument) {
 void RunWithNativeStack(TVornRuntime& runtime, const std::function<void()>& work) {
   Job job{&runtime, &work};
   uintptr_t savedLimit = runtime.NativeStackLimit;
-  size_t wanted = runtime.MaxDepth * kNativeStackPerLevel + 2 * kStackMargin;
+  size_t wanted = runtime.MaxDepth * kNativeStackPerLevel + 2 * kNativeStackMargin;
   // Ask for less when the address space is limited; the limit keeps nesting
   // orderly at whatever depth the stack we get allows.
-  for (size_t size = wanted; size >= kSmallestStack; size /= 2) {
+  for (size_t size = wanted; size >= kSmallestNativeStack; size /= 2) {
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) break;
     pthread_t thread;

@@ -7,28 +7,13 @@
 // even when less stack could be had.
 #pragma once
 
+#include "core/limits.hpp"
 #include "core/runtime.hpp"
 
 #include <cstddef>
 #include <functional>
 
 namespace vorn {
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VORN_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VORN_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-// Native stack reserved per allowed nesting level, with room to spare. Frames
-// under AddressSanitizer are several times larger.
-#ifdef VORN_ADDRESS_SANITIZER
-inline constexpr size_t kNativeStackPerLevel = 8192;
-#else
-inline constexpr size_t kNativeStackPerLevel = 1024;
-#endif
 
 // Runs `work` to its end on a thread with a large stack (or, if no such
 // thread can be made, on the calling thread), with `runtime`'s native stack

@@ -1,9 +1,7 @@
 // Runtime state and the ways a script stops early.
 #include "core/runtime.hpp"
 
-#include "core/interpreter.hpp"
-
-#include <new>
+#include "core/messages.hpp"
 
 namespace vorn {
 
@@ -11,27 +9,16 @@ TVornRuntime::TVornRuntime() = default;
 
 TVornRuntime::TVornRuntime(TVornOutput::Sink sink) : Output(std::move(sink)) {}
 
-int32_t TVornRuntime::RunScript(const TVornText& script) {
-  TVornInterpreter top(*this);
-  TVornObject result = top.Execute(script);
-  try {
-    return result.AsInt(*this);
-  } catch (const std::bad_alloc&) {
-    StopForMemory();
-    return result.Kind == vkBlock ? 0 : PlainAsInt(result);
-  }
-}
-
 void TVornRuntime::StopForNesting() {
   if (stopping_) return;
   stopping_ = true;
-  Output.Write(kStackErrorMessage);
+  WriteMessage(Output, TVornMessage::NestingTooDeep);
 }
 
 void TVornRuntime::StopForMemory() {
   if (stopping_) return;
   stopping_ = true;
-  Output.Write(kMemoryErrorMessage);
+  WriteMessage(Output, TVornMessage::OutOfMemory);
 }
 
 } // namespace vorn

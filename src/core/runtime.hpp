@@ -1,10 +1,13 @@
 // TVornRuntime: everything that the runs of one script share.
 //
 // The variable table, the output stream, the operand stacks of all active runs
-// (one vector; each run owns the part above its base), and the nesting state.
-// A host makes one runtime per script; tests make a fresh one per case.
+// (one vector; each run owns the part above its base), the frames of the runs
+// in progress, and the nesting state. A host makes one runtime per script;
+// tests make a fresh one per case. Running code is the business of the
+// layers above (src/engine); this is only their shared state.
 #pragma once
 
+#include "core/limits.hpp"
 #include "core/output.hpp"
 #include "core/value.hpp"
 #include "core/value_stack.hpp"
@@ -12,45 +15,35 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <vector>
-
-#ifndef VORN_MAX_NESTING_DEPTH
-#define VORN_MAX_NESTING_DEPTH 1000000
-#endif
 
 namespace vorn {
 
-// The most nested runs that may be active at once; the top-level run is
-// depth 0. A run that would start beyond it is refused (see StopForNesting).
-inline constexpr size_t kMaxNestingDepth = VORN_MAX_NESTING_DEPTH;
-
-// A nested run of a compiled text that the op loop entered in place instead
-// of recursing (see TVornInterpreter::RunProgram): where the caller goes on,
-// where the caller's stack starts, and the text, held so its ops stay alive.
-// A "while" entered in place has two frames, beneath the runs of its
-// condition and body: they are no runs, so they count no depth. (Two small
-// frames rather than one larger kind keep every call's frame at 32 bytes.)
 struct TVornOp;
+
+// A nested run in progress that the op loop entered without recursing: where
+// its caller goes on, where the caller's stack starts, and, for a text run as
+// a value, that text, which keeps its compiled code alive. A "while" whose
+// operands are only known when it runs has two frames of its own beneath the
+// runs of its condition and body: they are no runs and count no depth.
 struct TVornFrame {
   enum Kinds : uint8_t {
-    DropResult, // "if"
-    PushResult, // "!" and "?"
-    LoopBody,   // "while", lower frame: Code is the body
-    Loop,       // "while", upper frame: Code is the condition
+    PushResult, // "!" and "?": the caller gets the run's result
+    DropResult, // "if" and a loop's body
+    LoopTest,   // a loop's condition: its result is tested, or dropped when stopping
+    Loop,       // a "while" known at run time, upper frame: Code is the condition
+    LoopBody,   // a "while" known at run time, lower frame: Code is the body
   };
-  enum Phases : uint8_t { Testing, AfterTest, AfterPass };
 
   const TVornOp* Resume;
-  size_t CallerBase; // for a loop: the size of the caller's stack
+  size_t CallerBase;
   TVornText Code;
   uint8_t Kind;
-  uint8_t Phase = Testing;
-  uint8_t Asked = 0; // how often the loop was asked whether it is simple
 };
 
-inline constexpr std::string_view kStackErrorMessage = "StackError: nesting too deep\n";
-inline constexpr std::string_view kMemoryErrorMessage = "MemoryError: out of memory\n";
+// Which reading runs a runtime's scripts: the compiled engine, or the plain
+// token-by-token reading that the engine is checked against.
+enum class TVornReading : uint8_t { Compiled, Reference };
 
 class TVornRuntime {
 public:
@@ -59,12 +52,8 @@ public:
   TVornRuntime(const TVornRuntime&) = delete;
   TVornRuntime& operator=(const TVornRuntime&) = delete;
 
-  // Runs a whole script at top level and returns its exit status: the integer
-  // conversion of its result, made while the top-level run still exists.
-  int32_t RunScript(const TVornText& script);
-
   // After nesting too deep or running out of memory: the message is written
-  // once, every active run ends at its next token, and every run asked for
+  // once, every active run ends at its next word, and every run asked for
   // from then on gives the default value without running.
   void StopForNesting();
   void StopForMemory();
@@ -76,18 +65,23 @@ public:
   bool NativeStackExhausted() const {
     return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < NativeStackLimit;
   }
+  // Whether a nested run may start now; when not, the caller stops the
+  // runtime with StopForNesting (which says nothing if it already stops).
+  bool CanStartRun() const { return !stopping_ && Depth < MaxDepth && !NativeStackExhausted(); }
 
   TVornOutput Output;
   TVornVariables Variables;
   TVornValueStack Stack;
-  // The runs entered in place, innermost last; their depth counts in Depth.
+  // The runs entered without recursing, innermost last; their depth counts
+  // in Depth.
   std::vector<TVornFrame> Frames;
   size_t Depth = 0;
   size_t MaxDepth = kMaxNestingDepth;
   // Lowest native stack address a new level may start below; 0 checks nothing.
   uintptr_t NativeStackLimit = 0;
+  TVornReading Reading = TVornReading::Compiled;
 #ifdef VORN_FUZZING
-  // Fuzz builds only: ops left to run before the runtime stops quietly, so
+  // Fuzz builds only: steps left to run before the runtime stops quietly, so
   // that endless loops end instead of counting as findings.
   uint64_t StepBudget = UINT64_MAX;
 #endif

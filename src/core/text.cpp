@@ -1,7 +1,6 @@
 // Allocation, slicing and appending of shared texts.
 #include "core/text.hpp"
 
-#include "core/program.hpp"
 #include "core/tokenizer.hpp"
 
 #include <cstdlib>
@@ -218,7 +217,7 @@ TVornText TVornText::Concat(const TVornText& head, std::string_view tail) {
 
 void TVornText::Destroy(TextRep* rep) noexcept {
   TextRep* owner = rep->Owner;
-  delete rep->Program;
+  if (rep->Code) rep->Code->Destroy(rep->Code);
   if (owner == rep) {
     delete rep->Braces;
   }

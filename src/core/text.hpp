@@ -12,7 +12,7 @@
 // length, so nothing it can observe changes.
 //
 // Each text also caches what it converts to (its integer and floating readings,
-// its compiled program, the variable it names), because the same literal is
+// its compiled code, the variable it names), because the same literal is
 // converted over and over in a loop.
 #pragma once
 
@@ -22,9 +22,14 @@
 
 namespace vorn {
 
-class TVornProgram;
 class TVornBraceIndex;
 struct TVornVariableEntry;
+
+// What a text compiles to, kept with the text that owns it. The compiler
+// defines the code; a text only frees it, through Destroy, when it goes.
+struct TVornCompiledCode {
+  void (*Destroy)(TVornCompiledCode* code) = nullptr;
+};
 
 // The shared representation. Only TVornText manipulates the reference count.
 struct TextRep {
@@ -37,11 +42,10 @@ struct TextRep {
   size_t Used = 0;          // owners: bytes written, for appends in place
   int32_t CachedInt = 0;
   double CachedFloat = 0.0;
-  TVornProgram* Program = nullptr;   // compiled form; see interpreter
+  TVornCompiledCode* Code = nullptr; // compiled form, owned by this rep
   TVornBraceIndex* Braces = nullptr; // owners: matching braces, built on demand
   uint64_t VariableRuntime = 0;      // id of the runtime VariableEntry belongs to
   TVornVariableEntry* VariableEntry = nullptr;
-  uint32_t Runs = 0; // how often this text has been run as code
 
   static constexpr uint32_t HasInt = 1;
   static constexpr uint32_t HasFloat = 2;

@@ -1,6 +1,8 @@
 // Token scanning, string escapes and the brace index for deep nesting.
 #include "core/tokenizer.hpp"
 
+#include "core/limits.hpp"
+
 #include <algorithm>
 #include <cstring>
 
@@ -9,8 +11,6 @@ namespace vorn {
 namespace {
 
 constexpr uint32_t kUnmatched = UINT32_MAX;
-// Blocks longer than this are matched through their owner's brace index.
-constexpr size_t kDirectScanLimit = 1 << 16;
 
 } // namespace
 
@@ -72,7 +72,7 @@ size_t TVornScanner::BlockEnd(size_t open) const {
     return fromIndex();
 
   bool complete = false;
-  size_t limit = std::min(text_.size(), open + kDirectScanLimit);
+  size_t limit = std::min(text_.size(), open + kDirectBraceScanLimit);
   size_t end = ScanBlockDirectly(open, limit, complete);
   if (complete || limit == text_.size()) return end;
   if (!indexable) return ScanBlockDirectly(open, text_.size(), complete);

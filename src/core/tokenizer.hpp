@@ -7,6 +7,7 @@
 // ends a text; callers cut texts at their first zero byte before scanning.
 #pragma once
 
+#include "core/messages.hpp"
 #include "core/text.hpp"
 
 #include <cstdint>
@@ -18,7 +19,6 @@ namespace vorn {
 
 enum TokenKind : int32_t { tkWord = 0, tkError = 1, tkBlock = 2, tkString = 3 };
 
-inline constexpr std::string_view kUnterminatedEscape = "end of string was not found";
 
 // Where one token lies in the scanned text. For a string literal, Begin and
 // Length cover the raw contents between the quotes (escapes not yet decoded).

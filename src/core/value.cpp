@@ -1,7 +1,6 @@
 // Conversions of values between kinds.
 #include "core/value.hpp"
 
-#include "core/interpreter.hpp"
 #include "core/numbers.hpp"
 
 #include <cstring>
@@ -33,10 +32,10 @@ namespace {
 // Runs block values until the result is something else. A loop rather than
 // recursion, so a chain of blocks returning blocks does not deepen nesting.
 TVornObject RunBlocks(TVornRuntime& runtime, const TVornObject& block) {
-  TVornObject result = ExecuteNested(runtime, block.Text);
+  TVornObject result = RunBlockText(runtime, block.Text);
   while (result.Kind == vkBlock) {
     TVornText code = std::move(result.Text);
-    result = ExecuteNested(runtime, code);
+    result = RunBlockText(runtime, code);
   }
   return result;
 }

@@ -90,6 +90,12 @@ inline TVornText TVornObject::TakeSource() {
   return Kind == vkString || Kind == vkBlock ? std::move(Text) : PlainAsString(*this);
 }
 
+// Runs a block's text for a conversion, as a nested run of `runtime`, and
+// returns its result. Declared here because converting a block runs it; the
+// layer that runs code defines it, and this is the one call from the values
+// up to it.
+TVornObject RunBlockText(TVornRuntime& runtime, const TVornText& text);
+
 // Writes the text of a number or the default value into `out` (at least
 // kNumberTextSize bytes) without making a text; returns the length. Only for
 // kinds other than strings and blocks.

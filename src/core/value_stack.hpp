@@ -9,6 +9,7 @@
 #include "core/value.hpp"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <span>
 #include <utility>
@@ -38,6 +39,15 @@ public:
   void Push(TVornObject&& value) {
     if (size_ == capacity_) Grow();
     new (&data_[size_]) TVornObject(std::move(value));
+    ++size_;
+  }
+  // Puts a copy of `value` at `index`, moving the values from there up.
+  void Insert(size_t index, const TVornObject& value) {
+    if (size_ == capacity_) Grow();
+    // Values move bit for bit (see Grow).
+    std::memmove(static_cast<void*>(data_ + index + 1), static_cast<const void*>(data_ + index),
+                 (size_ - index) * sizeof(TVornObject));
+    new (&data_[index]) TVornObject(value);
     ++size_;
   }
   bool HasRoom() const { return size_ < capacity_; }

@@ -2,11 +2,12 @@
 // embedder wants it, and every run made on a large native stack.
 #include "vorn/vorn.hpp"
 
-#include "core/interpreter.hpp"
 #include "core/native_stack.hpp"
 #include "core/runtime.hpp"
 #include "core/script_loader.hpp"
 #include "embed/object_bridge.hpp"
+#include "engine/engine.hpp"
+#include "engine/script_run.hpp"
 
 #include <exception>
 #include <new>
@@ -16,17 +17,6 @@
 namespace vorn {
 
 namespace {
-
-// The status of a finished run, made as the vorn program makes its exit
-// status: a block result is run once more, while the run's values still exist.
-int32_t StatusOf(TVornRuntime& runtime, const TVornObject& result) {
-  try {
-    return result.AsInt(runtime);
-  } catch (const std::bad_alloc&) {
-    runtime.StopForMemory();
-    return result.Kind == vkBlock ? 0 : PlainAsInt(result);
-  }
-}
 
 // Runs `work` on a thread with enough stack for the deepest nesting. Nothing
 // may leave that thread by exception, so a failure is carried back and
@@ -77,8 +67,7 @@ struct Runtime::State {
     TVornObject top;
     int32_t status = 0;
     RunOnLargeStack(runtime, [&] {
-      TVornInterpreter interpreter(runtime);
-      top = interpreter.Execute(script);
+      top = RunScriptText(runtime, script);
       status = StatusOf(runtime, top);
     });
     result = embed::FromObject(top);
@@ -133,7 +122,7 @@ Value Runtime::Evaluate(const Value& value) {
     // blocks returning blocks does not nest deeper.
     while (result.Kind == vkBlock) {
       TVornText code = std::move(result.Text);
-      result = ExecuteNested(runtime, code);
+      result = RunBlockText(runtime, code);
     }
   });
   Value evaluated = embed::FromObject(result);

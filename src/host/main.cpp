@@ -2,9 +2,11 @@
 //
 // Output goes to standard output only, and the exit status is the integer
 // value of what the script leaves on top of its stack.
+#include "core/messages.hpp"
 #include "core/native_stack.hpp"
 #include "core/runtime.hpp"
 #include "core/script_loader.hpp"
+#include "engine/script_run.hpp"
 
 #include <csignal>
 #if __has_include(<malloc.h>)
@@ -38,12 +40,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!script) {
-    runtime.Output.Write(std::string("Error: Can't open file '") + argv[1] + "'.\n");
+    vorn::WriteMessage(runtime.Output, vorn::TVornMessage::CannotOpenFile, argv[1]);
     runtime.Output.Flush();
     return 1;
   }
   int32_t status = 0;
-  vorn::RunWithNativeStack(runtime, [&] { status = runtime.RunScript(*script); });
+  vorn::RunWithNativeStack(runtime, [&] { status = vorn::RunScript(runtime, *script); });
   runtime.Output.Flush();
   return status;
 }

@@ -2,7 +2,7 @@
 // They must name exactly the words that the interpreter dispatches as
 // keywords: a word left out would show as a plain string, and a word that is
 // no keyword would be shown as one although vorn pushes it as a string.
-#include "core/program.hpp"
+#include "words/word_table.hpp"
 
 #include <gtest/gtest.h>
 

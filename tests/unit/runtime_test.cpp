@@ -4,6 +4,7 @@
 #include "captured_runtime.hpp"
 
 #include "core/runtime.hpp"
+#include "engine/script_run.hpp"
 #include "core/variables.hpp"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ TEST_P(RunScriptTest, GivesOutputAndStatus) {
   for (int run = 0; run < 3; ++run) {
     SCOPED_TRACE("run " + std::to_string(run + 1));
     CapturedRuntime captured;
-    EXPECT_EQ(captured.Runtime.RunScript(script), c.Status);
+    EXPECT_EQ(RunScript(captured.Runtime, script), c.Status);
     EXPECT_EQ(captured.TakeOutput(), c.Output);
     EXPECT_TRUE(captured.Runtime.Stack.Size() == 0u) << "values left after the run";
     EXPECT_EQ(captured.Runtime.Depth, 0u);
@@ -90,7 +91,7 @@ TEST_P(NestingBoundTest, StopsAtTheSameDepthOnEveryPath) {
   const BoundCase& c = GetParam();
   CapturedRuntime captured;
   captured.Runtime.MaxDepth = 40;
-  captured.Runtime.RunScript(TVornText("c 0 = ; " + c.Script));
+  RunScript(captured.Runtime, TVornText("c 0 = ; " + c.Script));
   EXPECT_EQ(captured.TakeOutput(), "StackError: nesting too deep\r\n");
   EXPECT_EQ(captured.Runtime.Variables.Find(std::string_view("c")).Value.IntValue, c.Levels);
   EXPECT_EQ(captured.Runtime.Depth, 0u);
@@ -115,9 +116,9 @@ INSTANTIATE_TEST_SUITE_P(Runtime, NestingBoundTest, ::testing::ValuesIn(kBoundCa
 
 TEST(RuntimeIsolation, RuntimesDoNotShareVariables) {
   CapturedRuntime first, second;
-  first.Runtime.RunScript(TVornText("x 5 ="));
-  second.Runtime.RunScript(TVornText("x $ println"));
-  first.Runtime.RunScript(TVornText("x $ println"));
+  RunScript(first.Runtime, TVornText("x 5 ="));
+  RunScript(second.Runtime, TVornText("x $ println"));
+  RunScript(first.Runtime, TVornText("x $ println"));
   EXPECT_EQ(second.TakeOutput(), "nullpo\r\n");
   EXPECT_EQ(first.TakeOutput(), "5\r\n");
 }
@@ -125,7 +126,7 @@ TEST(RuntimeIsolation, RuntimesDoNotShareVariables) {
 TEST(RuntimeIsolation, VariablesSurviveBetweenScriptsOfOneRuntime) {
   CapturedRuntime captured;
   for (const char* script : {"a 1 =", "b a $ 1 + =", "b $ println"})
-    captured.Runtime.RunScript(TVornText(script));
+    RunScript(captured.Runtime, TVornText(script));
   EXPECT_EQ(captured.TakeOutput(), "2\r\n");
 }
 
@@ -193,8 +194,8 @@ TEST(VariableCache, ScriptTextRunByTwoRuntimesInTurn) {
   TVornText script("n n $ 1 + = println");
   CapturedRuntime a, b;
   for (int round = 0; round < 3; ++round) {
-    a.Runtime.RunScript(script);
-    if (round < 2) b.Runtime.RunScript(script);
+    RunScript(a.Runtime, script);
+    if (round < 2) RunScript(b.Runtime, script);
   }
   EXPECT_EQ(a.TakeOutput(), "1\r\n2\r\n3\r\n");
   EXPECT_EQ(b.TakeOutput(), "1\r\n2\r\n");

@@ -1,7 +1,7 @@
 // The tokenizer as the interpreter exposes it: NextToken moves one token from
 // Source into Token. Also the long-block path of the scanner, where matching
 // braces come from an index kept with the owning text.
-#include "core/interpreter.hpp"
+#include "engine/interpreter.hpp"
 #include "core/runtime.hpp"
 #include "core/text.hpp"
 #include "core/tokenizer.hpp"

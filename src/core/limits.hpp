@@ -1,0 +1,66 @@
+// Every bound the interpreter sets itself, in one place.
+//
+// The language sets no limits; these are the implementation's, each chosen so
+// that a script that goes too far is stopped in order (or made slower)
+// instead of crashing the process.
+#pragma once
+
+#include <cstddef>
+
+#ifndef VORN_MAX_NESTING_DEPTH
+#define VORN_MAX_NESTING_DEPTH 1000000
+#endif
+
+namespace vorn {
+
+// The most nested runs that may be active at once; the top-level run is depth
+// 0. A block can run itself through a variable without end, and every run
+// takes memory; past this bound the runtime stops with a message instead of
+// exhausting it. Sanitizer builds lower it (their frames are far larger).
+inline constexpr size_t kMaxNestingDepth = VORN_MAX_NESTING_DEPTH;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VORN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORN_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Native stack reserved per allowed nesting level, with room to spare. Only
+// runs started inside a word (a block operand's conversion) recurse natively;
+// their frames are far larger under AddressSanitizer.
+#ifdef VORN_ADDRESS_SANITIZER
+inline constexpr size_t kNativeStackPerLevel = 8192;
+#else
+inline constexpr size_t kNativeStackPerLevel = 1024;
+#endif
+// Native stack kept free below the limit, for the deepest single level.
+inline constexpr size_t kNativeStackMargin = 256 * 1024;
+// The smallest stack worth a thread of its own.
+inline constexpr size_t kSmallestNativeStack = 8 * 1024 * 1024;
+
+// Bytes of output collected before they are handed to the sink: large enough
+// that writing is a few system calls per megabyte.
+inline constexpr size_t kOutputBufferSize = 1 << 16;
+
+// Block literals run by "!", "if", "?" or "while" are compiled into the code
+// that runs them, so a nested run costs no lookup. Deeper than this, or
+// longer than this, a block is compiled on its own when it first runs: the
+// compiler's own recursion stays bounded, and a huge block run once is not
+// compiled into its parent's code at once.
+inline constexpr size_t kMaxInlineDepth = 128;
+inline constexpr size_t kMaxInlineBytes = 64 * 1024;
+
+// A script run once is compiled and run this many tokens at a time, so that
+// its code never needs memory in proportion to the whole script.
+inline constexpr size_t kChunkTokens = 512;
+
+// Blocks longer than this are matched through their text's brace index, built
+// once, instead of by a scan: deeply nested blocks would cost quadratic time.
+inline constexpr size_t kDirectBraceScanLimit = 1 << 16;
+
+// Script input is read in chunks of this size when its length is unknown.
+inline constexpr size_t kReadChunkSize = 1 << 20;
+
+} // namespace vorn

@@ -1,0 +1,405 @@
+// Compiling texts to ops, with the stack of the run tracked as it compiles.
+#include "engine/compiler.hpp"
+
+#include "core/limits.hpp"
+#include "words/stack_words.hpp"
+
+#include <array>
+#include <string>
+
+namespace vorn {
+
+namespace {
+
+// A value the run's stack holds at a point of the text: either already on
+// the runtime stack, or a literal of the text not put there yet.
+struct TSlot {
+  bool Literal = false;
+  TVornObject Value;
+};
+
+// A few values for working out a pure word ahead through its stack-facing
+// form, which calls the word's rule.
+struct TFoldStack {
+  TVornObject Items[3];
+  size_t Count = 0;
+  void Push(TVornObject value) { Items[Count++] = std::move(value); }
+  TVornObject Pop() { return Count > 0 ? std::move(Items[--Count]) : TVornObject(); }
+};
+
+// The first form of every value word's ops (see VORN_OP_FORMS).
+#define VORN_FIRST_FORM_0(Id) TVornOpCode::Id
+#define VORN_FIRST_FORM_1(Id) TVornOpCode::Id##_S
+#define VORN_FIRST_FORM_2(Id) TVornOpCode::Id##_SS
+#define VORN_FIRST_FORM(Id, Spelling, Pops, Pushes, Role, Literal, Pure)                           \
+  VORN_IF_##Role(table[static_cast<size_t>(TVornWord::Id)] = VORN_FIRST_FORM_##Pops(Id);)
+
+constexpr std::array<TVornOpCode, kWordCount> BuildFirstForms() {
+  std::array<TVornOpCode, kWordCount> table{};
+  VORN_WORDS(VORN_FIRST_FORM)
+  return table;
+}
+
+#undef VORN_FIRST_FORM
+
+constexpr std::array<TVornOpCode, kWordCount> kFirstForm = BuildFirstForms();
+
+// The op of a value word whose operands come from literals as `literal`
+// says, left operand first.
+TVornOpCode FormOf(TVornWord word, bool leftLiteral, bool rightLiteral) {
+  auto first = static_cast<unsigned>(kFirstForm[static_cast<size_t>(word)]);
+  unsigned form = 0;
+  switch (InfoOf(word).Pops) {
+  case 2: form = (leftLiteral ? 2u : 0u) + (rightLiteral ? 1u : 0u); break;
+  case 1: form = leftLiteral ? 1u : 0u; break;
+  default: break;
+  }
+  return static_cast<TVornOpCode>(first + form);
+}
+
+// Whether "/" with these operands surely takes the floating path or has a
+// divisor other than 0, so that it cannot end the run.
+bool CannotDivideByZero(const TSlot& left, const TSlot& right) {
+  if (left.Literal && left.Value.IsFloat()) return true;
+  if (!right.Literal) return false;
+  return right.Value.IsFloat() || PlainAsInt(right.Value) != 0;
+}
+
+} // namespace
+
+// One text being compiled: the top-level text, or the text of a nested run
+// compiled in place.
+struct TVornCompiler::TLevel {
+  TLevel(const TVornText& text, std::string_view code, bool copyBlocks)
+      : Text(text), Scanner(code, &Text), CopyBlocks(copyBlocks) {}
+
+  TVornText Text; // held while compiling: the scanner reads its bytes
+  TVornScanner Scanner;
+  bool CopyBlocks;
+  std::vector<TSlot> Stack;
+  size_t OnStack = 0; // how many slots are on the runtime stack
+  bool Done = false;
+
+  size_t Size() const { return Stack.size(); }
+  // Slots on the runtime stack above slot `index`.
+  size_t OnStackAbove(size_t index) const {
+    size_t count = 0;
+    for (size_t i = index + 1; i < Stack.size(); ++i)
+      count += Stack[i].Literal ? 0 : 1;
+    return count;
+  }
+  void PushLiteral(TVornObject value) { Stack.push_back(TSlot{true, std::move(value)}); }
+  void PushComputed() {
+    Stack.push_back(TSlot{false, TVornObject()});
+    ++OnStack;
+  }
+  // The top slot, taken off; an empty stack gives the default value.
+  TSlot Pop() {
+    if (Stack.empty()) return TSlot{true, TVornObject()};
+    TSlot slot = std::move(Stack.back());
+    Stack.pop_back();
+    if (!slot.Literal) --OnStack;
+    return slot;
+  }
+  // Puts the literal of slot `index` on the runtime stack, beneath the
+  // values above it that are already there.
+  void Materialise(std::vector<TVornOp>& ops, size_t index) {
+    TSlot& slot = Stack[index];
+    if (!slot.Literal) return;
+    size_t above = OnStackAbove(index);
+    TVornOp& op = ops.emplace_back();
+    op.Code = above == 0 ? TVornOpCode::Push : TVornOpCode::Insert;
+    op.Arg = static_cast<int32_t>(above);
+    op.A = std::move(slot.Value);
+    slot.Literal = false;
+    slot.Value = TVornObject();
+    ++OnStack;
+  }
+  // Every literal held back, but the top `keep` slots, goes on the stack.
+  void MaterialiseBelow(std::vector<TVornOp>& ops, size_t keep) {
+    size_t end = Stack.size() > keep ? Stack.size() - keep : 0;
+    for (size_t i = 0; i < end; ++i)
+      Materialise(ops, i);
+  }
+  // The top `count` slots go on the stack (missing ones as default values).
+  void MaterialiseTop(std::vector<TVornOp>& ops, size_t count) {
+    while (Stack.size() < count) {
+      Stack.insert(Stack.begin(), TSlot{true, TVornObject()});
+    }
+    for (size_t i = Stack.size() - count; i < Stack.size(); ++i)
+      Materialise(ops, i);
+  }
+  // The slot `fromTop` places below the top (0: the top), or a default
+  // literal where the stack is too short.
+  const TSlot& Peek(size_t fromTop) const {
+    static const TSlot kMissing{true, TVornObject()};
+    return fromTop < Stack.size() ? Stack[Stack.size() - 1 - fromTop] : kMissing;
+  }
+};
+
+TVornCompiler::TVornCompiler(TVornRuntime& runtime, const TVornText& text, bool keptWithText)
+    : runtime_(runtime) {
+  std::string_view code = text.View();
+  TextRep* rep = text.Rep();
+  if (!rep || !(rep->Flags & TextRep::ZeroFree)) code = CutAtZero(code);
+  top_ = std::make_unique<TLevel>(text, code, keptWithText);
+}
+
+TVornCompiler::~TVornCompiler() = default;
+
+bool TVornCompiler::Compile(std::vector<TVornOp>& ops, size_t tokens) {
+  ops_ = &ops;
+  for (size_t i = 0; i < tokens && !top_->Done; ++i)
+    Step(*top_);
+  if (!top_->Done) Emit(TVornOpCode::Yield);
+  ops_ = nullptr;
+  return top_->Done;
+}
+
+size_t TVornCompiler::Emit(TVornOpCode code) {
+  ops_->emplace_back().Code = code;
+  return ops_->size() - 1;
+}
+
+void TVornCompiler::PatchToHere(size_t op) {
+  (*ops_)[op].Arg = static_cast<int32_t>(ops_->size() - op);
+}
+
+bool TVornCompiler::Step(TLevel& level) {
+  TVornScannedToken token;
+  level.Scanner.Next(token);
+  std::string_view bytes = level.Scanner.Bytes(token);
+  switch (token.Kind) {
+  case tkError: Finish(level, /*tokenError=*/true); return false;
+  case tkString:
+    if (token.HasEscapes) {
+      std::string decoded;
+      DecodeString(bytes, decoded);
+      level.PushLiteral(TVornObject(vkString, TVornText(decoded)));
+    } else {
+      level.PushLiteral(TVornObject(vkString, TVornText(bytes)));
+    }
+    return true;
+  case tkBlock: {
+    // A view shares the text's bytes and its brace index; code kept with
+    // the text that owns those bytes takes a copy instead.
+    TVornText text;
+    if (level.CopyBlocks || !level.Text.Rep()) {
+      text = TVornText(bytes);
+    } else {
+      size_t offset = static_cast<size_t>(bytes.data() - level.Text.data());
+      text = level.Text.Slice(offset, bytes.size());
+    }
+    if (TextRep* rep = text.Rep()) rep->Flags |= TextRep::ZeroFree;
+    level.PushLiteral(TVornObject(vkBlock, std::move(text)));
+    return true;
+  }
+  case tkWord: break;
+  }
+  TVornWord word = KeywordOf(bytes);
+  if (word == TVornWord::None) {
+    level.PushLiteral(TVornObject(vkString, TVornText(bytes)));
+    return true;
+  }
+  Word(level, word);
+  return !level.Done;
+}
+
+void TVornCompiler::Word(TLevel& level, TVornWord word) {
+  switch (word) {
+  case TVornWord::Clear:
+    if (level.OnStack > 0) Emit(TVornOpCode::Clear);
+    level.Stack.clear();
+    level.OnStack = 0;
+    return;
+  case TVornWord::Return:
+  case TVornWord::End: Finish(level, /*tokenError=*/false); return;
+  case TVornWord::Run: RunWord(level); return;
+  case TVornWord::If: IfWord(level); return;
+  case TVornWord::Choose: ChooseWord(level); return;
+  case TVornWord::While: WhileWord(level); return;
+  default: ValueWord(level, word); return;
+  }
+}
+
+// The run ends here: its result is its top value, which must be on the
+// stack; what lies beneath it is dropped with the run.
+void TVornCompiler::Finish(TLevel& level, bool tokenError) {
+  if (!level.Stack.empty()) level.Materialise(*ops_, level.Size() - 1);
+  Emit(tokenError ? TVornOpCode::TokenError : TVornOpCode::End);
+  level.Done = true;
+}
+
+void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
+  const TVornWordInfo& info = InfoOf(word);
+  const size_t pops = info.Pops;
+  // A block operand runs code when it is converted, and a word without a
+  // literal form takes all its operands from the stack.
+  for (size_t i = 0; i < pops && i < level.Size(); ++i) {
+    const TSlot& slot = level.Peek(i);
+    if (slot.Literal && (slot.Value.Kind == vkBlock || !info.Literal))
+      level.Materialise(*ops_, level.Size() - 1 - i);
+  }
+  bool runsCode = false;
+  for (size_t i = 0; i < pops; ++i)
+    runsCode = runsCode || !level.Peek(i).Literal;
+  bool mayEnd = word == TVornWord::Divide && !CannotDivideByZero(level.Peek(1), level.Peek(0));
+  if ((runsCode && info.Pushes == 0) || mayEnd) level.MaterialiseBelow(*ops_, pops);
+
+  TSlot right, left;
+  right.Literal = left.Literal = true;
+  if (pops >= 1) right = level.Pop();
+  if (pops >= 2) left = level.Pop();
+  // For one operand, it is the "left" (only) one.
+  if (pops == 1) std::swap(left, right);
+  bool allLiteral = left.Literal && right.Literal;
+
+  if (allLiteral && info.Pure && !mayEnd && pops > 0) {
+    // Worked out ahead: no operand is a block, so no code runs.
+    TFoldStack fold;
+    fold.Push(std::move(left.Value));
+    if (pops == 2) fold.Push(std::move(right.Value));
+    RunValueWord(word, fold, runtime_);
+    level.PushLiteral(fold.Pop());
+    return;
+  }
+
+  TVornOp& op = (*ops_)[Emit(FormOf(word, left.Literal && pops >= 1, right.Literal && pops >= 2))];
+  if (left.Literal) op.A = std::move(left.Value);
+  if (right.Literal) op.B = std::move(right.Value);
+  if (info.Pushes == 0) return;
+  // "=" of a literal value pushes that value: it can stay held back.
+  if (word == TVornWord::Set && left.Literal && right.Literal) {
+    level.PushLiteral(op.B);
+    return;
+  }
+  level.PushComputed();
+}
+
+bool TVornCompiler::CanInline(const TVornObject& code) const {
+  if (depth_ >= kMaxInlineDepth) return false;
+  if (code.Kind == vkString || code.Kind == vkBlock) return code.Text.size() <= kMaxInlineBytes;
+  return true;
+}
+
+// Compiles the run of `code`'s source text in place: Enter, its ops, End.
+void TVornCompiler::InlineRun(uint8_t kind, const TVornObject& code) {
+  size_t enter = Emit(TVornOpCode::Enter);
+  (*ops_)[enter].Kind = kind;
+  TVornText text = code.AsSource();
+  TLevel nested(text, text.View(), /*copyBlocks=*/false);
+  ++depth_;
+  while (Step(nested)) {
+  }
+  --depth_;
+  PatchToHere(enter);
+}
+
+void TVornCompiler::RunWord(TLevel& level) {
+  const TSlot& code = level.Peek(0);
+  if (code.Literal && CanInline(code.Value)) {
+    TSlot taken = level.Pop();
+    InlineRun(TVornFrame::PushResult, taken.Value);
+  } else {
+    level.MaterialiseTop(*ops_, 1);
+    level.Pop();
+    Emit(TVornOpCode::RunCode);
+  }
+  level.PushComputed();
+}
+
+// A condition converted by "if" or "?": a literal that is no block is
+// known now; a block runs when it is converted, so it goes on the stack.
+namespace {
+bool KnownCondition(const TSlot& condition) {
+  return condition.Literal && condition.Value.Kind != vkBlock;
+}
+} // namespace
+
+void TVornCompiler::IfWord(TLevel& level) {
+  // "if" pushes nothing and may run code.
+  level.MaterialiseBelow(*ops_, 2);
+  const TSlot& body = level.Peek(1);
+  if (!(body.Literal && CanInline(body.Value))) {
+    level.MaterialiseTop(*ops_, 2);
+    level.Pop();
+    level.Pop();
+    Emit(TVornOpCode::IfRun);
+    return;
+  }
+  if (!KnownCondition(level.Peek(0))) level.MaterialiseTop(*ops_, 1);
+  TSlot condition = level.Pop();
+  TSlot taken = level.Pop();
+  if (condition.Literal) {
+    if (PlainAsInt(condition.Value) != 0) InlineRun(TVornFrame::DropResult, taken.Value);
+    return;
+  }
+  size_t skip = Emit(TVornOpCode::JumpIfZero);
+  InlineRun(TVornFrame::DropResult, taken.Value);
+  PatchToHere(skip);
+}
+
+void TVornCompiler::ChooseWord(TLevel& level) {
+  const TSlot& whenFalse = level.Peek(1);
+  const TSlot& whenTrue = level.Peek(2);
+  if (!(whenTrue.Literal && whenFalse.Literal && CanInline(whenTrue.Value) &&
+        CanInline(whenFalse.Value))) {
+    level.MaterialiseTop(*ops_, 3);
+    for (int i = 0; i < 3; ++i)
+      level.Pop();
+    Emit(TVornOpCode::ChooseRun);
+    level.PushComputed();
+    return;
+  }
+  if (!KnownCondition(level.Peek(0))) level.MaterialiseTop(*ops_, 1);
+  TSlot condition = level.Pop();
+  TSlot falseBranch = level.Pop();
+  TSlot trueBranch = level.Pop();
+  if (condition.Literal) {
+    bool holds = PlainAsInt(condition.Value) != 0;
+    InlineRun(TVornFrame::PushResult, holds ? trueBranch.Value : falseBranch.Value);
+  } else {
+    size_t toFalse = Emit(TVornOpCode::JumpIfZero);
+    InlineRun(TVornFrame::PushResult, trueBranch.Value);
+    size_t toEnd = Emit(TVornOpCode::Jump);
+    PatchToHere(toFalse);
+    InlineRun(TVornFrame::PushResult, falseBranch.Value);
+    PatchToHere(toEnd);
+  }
+  level.PushComputed();
+}
+
+void TVornCompiler::WhileWord(TLevel& level) {
+  // "while" pushes nothing and runs code.
+  level.MaterialiseBelow(*ops_, 2);
+  const TSlot& condition = level.Peek(0);
+  const TSlot& body = level.Peek(1);
+  if (!(condition.Literal && body.Literal && CanInline(condition.Value) && CanInline(body.Value))) {
+    level.MaterialiseTop(*ops_, 2);
+    level.Pop();
+    level.Pop();
+    Emit(TVornOpCode::WhileRun);
+    return;
+  }
+  TSlot test = level.Pop();
+  TSlot pass = level.Pop();
+  // The condition's text always runs, whatever its kind; a refused run of
+  // it ends the loop (the engine follows the JumpIfZero after it).
+  size_t top = ops_->size();
+  InlineRun(TVornFrame::LoopTest, test.Value);
+  size_t exit = Emit(TVornOpCode::JumpIfZero);
+  InlineRun(TVornFrame::DropResult, pass.Value);
+  size_t back = Emit(TVornOpCode::Jump);
+  (*ops_)[back].Arg = static_cast<int32_t>(top) - static_cast<int32_t>(back);
+  PatchToHere(exit);
+}
+
+TVornProgram* CompileProgram(TVornRuntime& runtime, const TVornText& text, bool keptWithText) {
+  auto program = std::make_unique<TVornProgram>();
+  TVornCompiler compiler(runtime, text, keptWithText);
+  compiler.Compile(program->Ops, SIZE_MAX);
+  program->Ops.shrink_to_fit();
+  return program.release();
+}
+
+} // namespace vorn

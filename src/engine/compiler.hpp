@@ -1,0 +1,72 @@
+// The compiler: turns a text into ops, token by token, in the text's order.
+//
+// Every word has a fixed effect on the stack, and a text has no jumps of its
+// own, so while compiling the compiler knows exactly what the stack of the
+// run holds at each point: which values are there, and which of them are
+// literals of the text. A literal is only put on the stack when something
+// needs it there; a word whose operands are literals takes them from its op,
+// and a pure word on literals is worked out here. A block literal that "!",
+// "if", "?" or "while" runs is compiled in place as a nested run.
+//
+// The runtime may stop a run after any word that ran code; the run's result
+// is then the top of its stack. So before a word that may run code and
+// pushes nothing, or may end the run early, every literal still held back is
+// put on the stack first: what any run leaves is exactly what the plain
+// reading leaves.
+#pragma once
+
+#include "core/runtime.hpp"
+#include "core/text.hpp"
+#include "core/tokenizer.hpp"
+#include "engine/program.hpp"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace vorn {
+
+class TVornCompiler {
+public:
+  // Compiles `text`, up to its first zero byte. `keptWithText`: the code will
+  // be kept with the text's own bytes (the text owns them), so block literals
+  // are copied rather than viewed, and the code never holds the text that
+  // holds it.
+  TVornCompiler(TVornRuntime& runtime, const TVornText& text, bool keptWithText);
+  ~TVornCompiler();
+  TVornCompiler(const TVornCompiler&) = delete;
+  TVornCompiler& operator=(const TVornCompiler&) = delete;
+
+  // Appends the ops of the text's next `tokens` tokens to `ops` (a token
+  // that runs block literals brings all of their ops along). The ops end
+  // with Yield while the text goes on, and with the run's End when it is
+  // done; true then.
+  bool Compile(std::vector<TVornOp>& ops, size_t tokens);
+
+private:
+  struct TLevel;
+
+  bool Step(TLevel& level);
+  void Word(TLevel& level, TVornWord word);
+  void ValueWord(TLevel& level, TVornWord word);
+  void RunWord(TLevel& level);
+  void IfWord(TLevel& level);
+  void ChooseWord(TLevel& level);
+  void WhileWord(TLevel& level);
+  void Finish(TLevel& level, bool tokenError);
+
+  void InlineRun(uint8_t kind, const TVornObject& code);
+  bool CanInline(const TVornObject& code) const;
+  size_t Emit(TVornOpCode code);
+  void PatchToHere(size_t op);
+
+  TVornRuntime& runtime_;
+  std::vector<TVornOp>* ops_ = nullptr;
+  std::unique_ptr<TLevel> top_;
+  size_t depth_ = 0; // nested runs compiled in place around the current one
+};
+
+// The whole program of a text.
+TVornProgram* CompileProgram(TVornRuntime& runtime, const TVornText& text, bool keptWithText);
+
+} // namespace vorn

@@ -1,0 +1,40 @@
+// The engine: runs compiled ops.
+//
+// Runs compiled in place and texts run as values alike are entered with a
+// frame on the runtime's frame stack (where the caller goes on, where its
+// stack starts) instead of a native call, so scripts may nest as deep as the
+// nesting bound allows. Only runs started inside a word (a block operand's
+// conversion) recurse natively, through RunNested.
+#pragma once
+
+#include "core/runtime.hpp"
+#include "engine/program.hpp"
+
+#include <cstddef>
+
+namespace vorn {
+
+enum class TVornOutcome {
+  Ended,   // the run at the floor ended
+  Yielded, // a part of a script compiled while it runs is done
+  Stopped, // the runtime stops; every run above the floor has been left
+};
+
+// Runs ops from `pc` as the run whose stack starts at `base`, until that run
+// ends, a Yield, or the runtime stops. `floor` is the frame count at which
+// this run stands; `base` follows the run in progress.
+TVornOutcome RunOps(TVornRuntime& runtime, const TVornOp* pc, size_t floor, size_t& base);
+
+// The compiled code of a text, compiled on first need and kept with the text.
+const TVornProgram& ProgramOf(TVornRuntime& runtime, const TVornText& text);
+
+// Runs a text as a nested run and returns its result: the top of its stack
+// when it ended, or the default value. Refused (with the default value) while
+// the runtime stops, and when nesting is too deep.
+TVornObject RunNested(TVornRuntime& runtime, const TVornText& code);
+
+// Runs a whole script at top level, compiling it a part at a time, and
+// returns its result.
+TVornObject RunTopLevel(TVornRuntime& runtime, const TVornText& script);
+
+} // namespace vorn

@@ -1,0 +1,126 @@
+// The plain token-by-token reading.
+#include "engine/interpreter.hpp"
+
+#include "core/messages.hpp"
+#include "words/stack_words.hpp"
+
+#include <new>
+#include <string>
+
+namespace vorn {
+
+TVornObject TVornInterpreter::Execute(TVornText source) {
+  text_ = std::move(source);
+  Source = CutAtZero(text_.View());
+  try {
+    Loop();
+    return Top();
+  } catch (const std::bad_alloc&) {
+    Runtime.StopForMemory();
+  }
+  return Stack.empty() ? TVornObject() : std::move(Stack.back());
+}
+
+void TVornInterpreter::Loop() {
+  for (;;) {
+    if (Runtime.Stopping()) return;
+#ifdef VORN_FUZZING
+    if (Runtime.StepBudget == 0) {
+      Runtime.Stop();
+      return;
+    }
+    --Runtime.StepBudget;
+#endif
+    if (!Step(NextToken())) return;
+  }
+}
+
+// Runs one token; false when the run ends.
+bool TVornInterpreter::Step(TokenKind kind) {
+  switch (kind) {
+  case tkError: WriteMessage(Runtime.Output, TVornMessage::TokenError, Token.View()); return false;
+  case tkString: Push(TVornObject(vkString, Token)); return true;
+  case tkBlock: Push(TVornObject(vkBlock, Token)); return true;
+  case tkWord: break;
+  }
+  TVornWord word = KeywordOf(Token.View());
+  switch (word) {
+  case TVornWord::None: Push(TVornObject(vkString, Token)); return true;
+  case TVornWord::Clear: Stack.clear(); return true;
+  case TVornWord::Return:
+  case TVornWord::End: return false;
+  default: break;
+  }
+  if (InfoOf(word).Role == TVornRole::Control) return ControlWord(word);
+  return RunValueWord(word, *this, Runtime);
+}
+
+bool TVornInterpreter::ControlWord(TVornWord word) {
+  switch (word) {
+  case TVornWord::Run: {
+    TVornObject code = Pop();
+    Push(ExecuteNested(Runtime, code.AsSource()));
+    return true;
+  }
+  case TVornWord::If: {
+    TVornObject condition = Pop();
+    TVornObject body = Pop();
+    if (condition.AsInt(Runtime) != 0) ExecuteNested(Runtime, body.AsSource());
+    return true;
+  }
+  case TVornWord::While: {
+    TVornObject condition = Pop();
+    TVornObject body = Pop();
+    TVornText test = condition.AsSource();
+    TVornText pass = body.AsSource();
+    while (ExecuteNested(Runtime, test).AsInt(Runtime) != 0)
+      ExecuteNested(Runtime, pass);
+    return true;
+  }
+  case TVornWord::Choose: {
+    TVornObject condition = Pop();
+    TVornObject whenFalse = Pop();
+    TVornObject whenTrue = Pop();
+    const TVornObject& chosen = condition.AsInt(Runtime) != 0 ? whenTrue : whenFalse;
+    Push(ExecuteNested(Runtime, chosen.AsSource()));
+    return true;
+  }
+  default: return true;
+  }
+}
+
+TokenKind TVornInterpreter::NextToken() {
+  // A zero byte ends the text; an error leaves Source exactly as it was.
+  TVornScanner scanner(CutAtZero(Source));
+  TVornScannedToken token;
+  TokenKind kind = scanner.Next(token);
+  switch (kind) {
+  case tkError: Token = TVornText(kUnterminatedEscape); return kind;
+  case tkString: {
+    std::string decoded;
+    DecodeString(scanner.Bytes(token), decoded);
+    Token = TVornText(decoded);
+    break;
+  }
+  default: Token = TVornText(scanner.Bytes(token)); break;
+  }
+  Source = scanner.Rest();
+  return kind;
+}
+
+TVornObject ExecuteNested(TVornRuntime& runtime, const TVornText& text) {
+  if (!runtime.CanStartRun()) {
+    runtime.StopForNesting(); // says nothing when the runtime already stops
+    return TVornObject();
+  }
+  ++runtime.Depth;
+  TVornObject result;
+  {
+    TVornInterpreter nested(runtime);
+    result = nested.Execute(text);
+  }
+  --runtime.Depth;
+  return result;
+}
+
+} // namespace vorn

@@ -1,0 +1,81 @@
+// Compiled code: the ops a text compiles to, and the program that holds them.
+//
+// A text is compiled once into a list of ops that the engine runs. Literals
+// the words take are held by the op itself (A: the left or only operand, B:
+// the right one), so a word whose operands come straight from literals of
+// the text never touches the stack for them. The runs of block literals that
+// "!", "if", "?" and "while" take are compiled in place: Enter opens the
+// nested run, its ops follow, End leaves it, and jumps choose between them.
+#pragma once
+
+#include "core/text.hpp"
+#include "core/value.hpp"
+#include "words/word_table.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace vorn {
+
+// The forms of a value word by where its operands come from: S from the
+// stack, L from a literal held by the op; left operand first.
+#define VORN_OP_FORMS_0(Id) Id,
+#define VORN_OP_FORMS_1(Id) Id##_S, Id##_L,
+#define VORN_OP_FORMS_2(Id) Id##_SS, Id##_SL, Id##_LS, Id##_LL,
+#define VORN_OP_FORMS(Id, Spelling, Pops, Pushes, Role, Literal, Pure)                             \
+  VORN_IF_##Role(VORN_OP_FORMS_##Pops(Id))
+
+enum class TVornOpCode : uint8_t {
+  // Push A. Insert A beneath the Arg values on top of the stack.
+  Push,
+  Insert,
+  // ";": the run's stack is emptied.
+  Clear,
+  // Opens a nested run compiled in place (Kind: a TVornFrame kind); the
+  // op Arg places on is where the caller goes on when the run is left.
+  Enter,
+  // Leaves the innermost run: "return", the end of its text, or a token
+  // error (after its message).
+  End,
+  TokenError,
+  // Jumps Arg ops on. JumpIfZero pops a value and jumps when its integer
+  // conversion is 0.
+  Jump,
+  JumpIfZero,
+  // Control words whose code is only known when they run: the code values
+  // are on the stack and their texts are run as called programs. RunCode:
+  // "!" (its result pushed).
+  RunCode,
+  IfRun,
+  ChooseRun,
+  WhileRun,
+  // The passes of a WhileRun loop; these ops live in the engine, not in any
+  // compiled program.
+  LoopTest,
+  LoopCheck,
+  // The end of a part of a script compiled while it runs: the rest is
+  // compiled next.
+  Yield,
+  // The value words of the table, each in its forms.
+  VORN_WORDS(VORN_OP_FORMS)
+};
+
+#undef VORN_OP_FORMS
+
+struct TVornOp {
+  TVornOpCode Code = TVornOpCode::End;
+  uint8_t Kind = 0;
+  int32_t Arg = 0;
+  TVornObject A;
+  TVornObject B;
+};
+
+// The compiled code of one text, kept with the text (see TVornCompiledCode).
+struct TVornProgram : TVornCompiledCode {
+  TVornProgram() {
+    Destroy = [](TVornCompiledCode* code) { delete static_cast<TVornProgram*>(code); };
+  }
+  std::vector<TVornOp> Ops;
+};
+
+} // namespace vorn

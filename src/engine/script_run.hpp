@@ -1,0 +1,23 @@
+// Running a whole script, by either reading, and turning its result into an
+// exit status.
+#pragma once
+
+#include "core/runtime.hpp"
+#include "core/text.hpp"
+
+#include <cstdint>
+
+namespace vorn {
+
+// Runs a script at top level with the runtime's reading and returns its
+// result.
+TVornObject RunScriptText(TVornRuntime& runtime, const TVornText& script);
+
+// Runs a script and returns its exit status: the integer conversion of its
+// result (a block left on top is run once more for it).
+int32_t RunScript(TVornRuntime& runtime, const TVornText& script);
+
+// The integer conversion of a run's result, as the exit status is made.
+int32_t StatusOf(TVornRuntime& runtime, const TVornObject& result);
+
+} // namespace vorn

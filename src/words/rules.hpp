@@ -1,0 +1,277 @@
+// What each word means: one rule function per word of the table.
+//
+// A rule takes its operands by reference, left operand first, and gives its
+// result; it never touches a stack. Operands that are blocks are run by the
+// conversions inside the rule, in the order the language gives for the word.
+// Every way of running a word (the stack-facing words of the plain reading,
+// the compiled engine's forms with literal operands, the compiler working a
+// pure word out ahead) calls the rule, so each meaning is written once here.
+//
+// A caller must keep the operands in place while the rule runs: when an
+// operand is a block its conversion runs code, which may grow the stack the
+// operands came from (callers move such operands off the stack first). The
+// result may be written over an operand: every rule reads its operands fully
+// before it writes `out`.
+//
+// Signatures by the table's columns: two operands, one result:
+// `bool Rule(runtime, left, right, out)`, false when the word ends the run;
+// one operand, one result: `void Rule(runtime, value, out)`; one operand,
+// nothing pushed: `void Rule(runtime, value)`; none: `void Rule(runtime)`.
+#pragma once
+
+#include "core/messages.hpp"
+#include "core/numbers.hpp"
+#include "core/runtime.hpp"
+#include "core/value.hpp"
+
+#include <cstdint>
+
+namespace vorn {
+
+// ---------------------------------------------------------------------------
+// The arithmetic itself, written once.
+
+// Integers wrap modulo 2^32.
+inline int32_t WrapAdd(int32_t i, int32_t j) {
+  return static_cast<int32_t>(static_cast<uint32_t>(i) + static_cast<uint32_t>(j));
+}
+inline int32_t WrapSubtract(int32_t i, int32_t j) {
+  return static_cast<int32_t>(static_cast<uint32_t>(i) - static_cast<uint32_t>(j));
+}
+inline int32_t WrapMultiply(int32_t i, int32_t j) {
+  return static_cast<int32_t>(static_cast<uint32_t>(i) * static_cast<uint32_t>(j));
+}
+// Truncated toward zero; `divisor` is not 0. The one quotient beyond 32 bits
+// (the smallest integer by -1) wraps back to the smallest integer.
+inline int32_t WrapQuotient(int32_t dividend, int32_t divisor) {
+  return divisor == -1 ? WrapSubtract(0, dividend) : dividend / divisor;
+}
+
+// A floating result: computed in extended precision, rounded once to single.
+inline TVornObject FloatResult(long double exact) {
+  return TVornObject(RoundToSingle(exact));
+}
+
+inline TVornObject Truth(bool holds) {
+  return TVornObject(int32_t(holds ? 1 : 0));
+}
+
+// ---------------------------------------------------------------------------
+// Shared shapes of the rules.
+
+// "+", "-", "*": the kind tags choose the path. Two integers need no
+// conversion, which makes them the quick case of the same rule.
+template <class IntOp, class FloatOp>
+inline bool Arithmetic(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
+                       TVornObject& out, IntOp intOp, FloatOp floatOp) {
+  if (left.Kind == vkInt && right.Kind == vkInt) {
+    out = TVornObject(intOp(left.IntValue, right.IntValue));
+  } else if (left.IsFloat() || right.IsFloat()) {
+    long double x = left.AsFloat(runtime);
+    long double y = right.AsFloat(runtime);
+    out = FloatResult(floatOp(x, y));
+  } else {
+    int32_t i = left.AsInt(runtime);
+    int32_t j = right.AsInt(runtime);
+    out = TVornObject(intOp(i, j));
+  }
+  return true;
+}
+
+// "<", "<=", ">", ">=": floating operands compare exactly as AsFloat gives
+// them (a NaN orders with nothing); otherwise as signed integers.
+template <class Relation>
+inline bool Ordering(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
+                     TVornObject& out, Relation holds) {
+  if (left.Kind == vkInt && right.Kind == vkInt) {
+    out = Truth(holds(left.IntValue, right.IntValue));
+  } else if (left.IsFloat() || right.IsFloat()) {
+    long double x = left.AsFloat(runtime);
+    long double y = right.AsFloat(runtime);
+    out = Truth(holds(x, y));
+  } else {
+    int32_t i = left.AsInt(runtime);
+    int32_t j = right.AsInt(runtime);
+    out = Truth(holds(i, j));
+  }
+  return true;
+}
+
+// Whether "==" (or, when strict, "===") holds. A floating operand is never
+// equal, and strict equality asks for the same kind first; neither case
+// converts anything.
+inline bool Equal(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
+                  bool strict) {
+  if (strict && left.Kind != right.Kind) return false;
+  if (left.IsFloat() || right.IsFloat()) return false;
+  if (left.Kind == vkInt && right.Kind == vkInt) return left.IntValue == right.IntValue;
+  int32_t i = left.AsInt(runtime);
+  int32_t j = right.AsInt(runtime);
+  return i == j;
+}
+
+// ---------------------------------------------------------------------------
+// The rules, in the order of the word table.
+
+// "$": the variable named by the value's text; a name never used before gets
+// an entry holding the default value.
+inline void RuleGet(TVornRuntime& runtime, const TVornObject& name, TVornObject& out) {
+  if (name.Kind == vkString) {
+    out = runtime.Variables.Find(name.Text).Value;
+    return;
+  }
+  TVornText key = name.AsString(runtime); // a block name runs here, first
+  out = runtime.Variables.Find(key).Value;
+}
+
+inline bool RuleAdd(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
+                    TVornObject& out) {
+  return Arithmetic(runtime, left, right, out, WrapAdd,
+                    [](long double x, long double y) { return x + y; });
+}
+
+inline bool RuleSubtract(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
+                         TVornObject& out) {
+  return Arithmetic(runtime, left, right, out, WrapSubtract,
+                    [](long double x, long double y) { return x - y; });
+}
+
+inline bool RuleMultiply(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
+                         TVornObject& out) {
+  return Arithmetic(runtime, left, right, out, WrapMultiply,
+                    [](long double x, long double y) { return x * y; });
+}
+
+// "/": on the integer path the divisor is converted first, and a zero
+// divisor writes the message and ends the run (false). The floating path
+// tests nothing: IEEE 754 gives a signed infinity or a NaN.
+inline bool RuleDivide(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
+                       TVornObject& out) {
+  if (left.IsFloat() || right.IsFloat()) {
+    long double x = left.AsFloat(runtime);
+    long double y = right.AsFloat(runtime);
+    out = FloatResult(x / y);
+    return true;
+  }
+  int32_t divisor = right.AsInt(runtime);
+  if (divisor == 0) {
+    WriteMessage(runtime.Output, TVornMessage::DivideByZero);
+    return false;
+  }
+  int32_t dividend = left.AsInt(runtime);
+  out = TVornObject(WrapQuotient(dividend, divisor));
+  return true;
+}
+
+// ".": the right operand's text is made first, then the left one's.
+inline bool RuleConcat(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
+                       TVornObject& out) {
+  TVornText tail = right.AsString(runtime);
+  TVornText head = left.AsString(runtime);
+  out = TVornObject(TVornText::Concat(head, tail.View()));
+  return true;
+}
+
+// "=": the name is converted (a block name runs here), then the value is
+// stored as it is, and the value is the result.
+inline bool RuleSet(TVornRuntime& runtime, const TVornObject& name, const TVornObject& value,
+                    TVornObject& out) {
+  if (name.Kind == vkString) {
+    runtime.Variables.Find(name.Text).Value = value;
+  } else {
+    TVornText key = name.AsString(runtime);
+    runtime.Variables.Find(key).Value = value;
+  }
+  out = value;
+  return true;
+}
+
+inline bool RuleLess(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
+                     TVornObject& out) {
+  return Ordering(runtime, left, right, out, [](auto x, auto y) { return x < y; });
+}
+
+inline bool RuleLessEqual(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
+                          TVornObject& out) {
+  return Ordering(runtime, left, right, out, [](auto x, auto y) { return x <= y; });
+}
+
+inline bool RuleGreater(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
+                        TVornObject& out) {
+  return Ordering(runtime, left, right, out, [](auto x, auto y) { return x > y; });
+}
+
+inline bool RuleGreaterEqual(TVornRuntime& runtime, const TVornObject& left,
+                             const TVornObject& right, TVornObject& out) {
+  return Ordering(runtime, left, right, out, [](auto x, auto y) { return x >= y; });
+}
+
+inline bool RuleEqual(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
+                      TVornObject& out) {
+  out = Truth(Equal(runtime, left, right, false));
+  return true;
+}
+
+inline bool RuleNotEqual(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
+                         TVornObject& out) {
+  out = Truth(!Equal(runtime, left, right, false));
+  return true;
+}
+
+inline bool RuleStrictEqual(TVornRuntime& runtime, const TVornObject& left,
+                            const TVornObject& right, TVornObject& out) {
+  out = Truth(Equal(runtime, left, right, true));
+  return true;
+}
+
+inline bool RuleStrictNotEqual(TVornRuntime& runtime, const TVornObject& left,
+                               const TVornObject& right, TVornObject& out) {
+  out = Truth(!Equal(runtime, left, right, true));
+  return true;
+}
+
+// "print" and "println": a block runs (and may write) before its text is
+// written. Numbers are written without making a text.
+inline void WriteText(TVornRuntime& runtime, const TVornObject& value) {
+  switch (value.Kind) {
+  case vkString: runtime.Output.Write(value.Text.View()); return;
+  case vkBlock: {
+    TVornText text = value.AsString(runtime);
+    runtime.Output.Write(text.View());
+    return;
+  }
+  default: {
+    char digits[kNumberTextSize];
+    runtime.Output.Write(std::string_view(digits, size_t(FormatPlain(value, digits))));
+    return;
+  }
+  }
+}
+
+inline void RulePrint(TVornRuntime& runtime, const TVornObject& value) {
+  WriteText(runtime, value);
+}
+
+inline void RulePrintLine(TVornRuntime& runtime, const TVornObject& value) {
+  WriteText(runtime, value);
+  runtime.Output.Write("\n");
+}
+
+inline void RuleToInt(TVornRuntime& runtime, const TVornObject& value, TVornObject& out) {
+  out = TVornObject(value.AsInt(runtime));
+}
+
+// "float": the same single rounding as every floating result.
+inline void RuleToFloat(TVornRuntime& runtime, const TVornObject& value, TVornObject& out) {
+  out = FloatResult(value.AsFloat(runtime));
+}
+
+inline void RuleToString(TVornRuntime& runtime, const TVornObject& value, TVornObject& out) {
+  out = TVornObject(value.AsString(runtime));
+}
+
+inline void RuleHelloWorld(TVornRuntime& runtime) {
+  runtime.Output.Write("Hello World!\n");
+}
+
+} // namespace vorn

@@ -1,0 +1,158 @@
+// The table of words: every keyword of the language, one line each.
+//
+// Everything that lists the words is made from this table: the word ids, the
+// keyword lookup, the keyword list that tools read, the stack-facing words,
+// and the compiled engine's ops and dispatch. Adding a word is one line here
+// and one rule function (words/rules.hpp) named Rule<Id>.
+//
+// Columns:
+//   Id        the word's name in the code
+//   Spelling  the keyword, matched exactly (same length, same bytes)
+//   Pops      how many values the word takes off the stack
+//   Pushes    how many it puts back (0 or 1)
+//   Role      Value: a rule computes what it pushes from what it pops;
+//             Control: it runs code ("!", "if", "?", "while");
+//             Own: the run's own action (";", "return", the empty word)
+//   Literal   Yes when its operands may come straight from literals of the
+//             text: the engine then has a form of the word that reads the
+//             literal without the stack
+//   Pure      Yes when, given operands that are no blocks, the rule has no
+//             effect besides its result, so the compiler may work it out
+//             ahead (a word that writes, reads or stores never is)
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// X(Id, Spelling, Pops, Pushes, Role, Literal, Pure)
+#define VORN_WORDS(X)                                                                              \
+  X(Clear, ";", 0, 0, Own, No, No)                                                                 \
+  X(Get, "$", 1, 1, Value, Yes, No)                                                                \
+  X(Add, "+", 2, 1, Value, Yes, Yes)                                                               \
+  X(Subtract, "-", 2, 1, Value, Yes, Yes)                                                          \
+  X(Multiply, "*", 2, 1, Value, Yes, Yes)                                                          \
+  X(Divide, "/", 2, 1, Value, Yes, Yes)                                                            \
+  X(Concat, ".", 2, 1, Value, Yes, Yes)                                                            \
+  X(Run, "!", 1, 1, Control, Yes, No)                                                              \
+  X(Set, "=", 2, 1, Value, Yes, No)                                                                \
+  X(Less, "<", 2, 1, Value, Yes, Yes)                                                              \
+  X(LessEqual, "<=", 2, 1, Value, Yes, Yes)                                                        \
+  X(Greater, ">", 2, 1, Value, Yes, Yes)                                                           \
+  X(GreaterEqual, ">=", 2, 1, Value, Yes, Yes)                                                     \
+  X(Equal, "==", 2, 1, Value, Yes, Yes)                                                            \
+  X(NotEqual, "!=", 2, 1, Value, Yes, Yes)                                                         \
+  X(StrictEqual, "===", 2, 1, Value, Yes, Yes)                                                     \
+  X(StrictNotEqual, "!==", 2, 1, Value, Yes, Yes)                                                  \
+  X(If, "if", 2, 0, Control, Yes, No)                                                              \
+  X(While, "while", 2, 0, Control, Yes, No)                                                        \
+  X(Choose, "?", 3, 1, Control, Yes, No)                                                           \
+  X(Print, "print", 1, 0, Value, Yes, No)                                                          \
+  X(PrintLine, "println", 1, 0, Value, Yes, No)                                                    \
+  X(ToInt, "int", 1, 1, Value, Yes, Yes)                                                           \
+  X(ToFloat, "float", 1, 1, Value, Yes, Yes)                                                       \
+  X(ToString, "string", 1, 1, Value, Yes, Yes)                                                     \
+  X(Return, "return", 0, 0, Own, No, No)                                                           \
+  X(End, "", 0, 0, Own, No, No)                                                                    \
+  X(HelloWorld, "HelloWorld", 0, 0, Value, No, No)
+
+// Expands its argument for words of one role only, so that code generated
+// from the table can name a rule only where one exists.
+#define VORN_IF_Value(...) __VA_ARGS__
+#define VORN_IF_Control(...)
+#define VORN_IF_Own(...)
+
+namespace vorn {
+
+enum class TVornWord : uint8_t {
+#define VORN_WORD_ID(Id, ...) Id,
+  VORN_WORDS(VORN_WORD_ID)
+#undef VORN_WORD_ID
+  // Not a keyword: the word is pushed as a string value.
+  None,
+};
+
+inline constexpr size_t kWordCount = static_cast<size_t>(TVornWord::None);
+
+enum class TVornRole : uint8_t { Value, Control, Own };
+
+struct TVornWordInfo {
+  std::string_view Spelling;
+  uint8_t Pops;
+  uint8_t Pushes;
+  TVornRole Role;
+  bool Literal;
+  bool Pure;
+};
+
+namespace word_table {
+inline constexpr bool Yes = true;
+inline constexpr bool No = false;
+} // namespace word_table
+
+inline constexpr std::array<TVornWordInfo, kWordCount> kWords = {{
+#define VORN_WORD_INFO(Id, Spelling, Pops, Pushes, Role, Literal, Pure)                            \
+  {Spelling, Pops, Pushes, TVornRole::Role, word_table::Literal, word_table::Pure},
+    VORN_WORDS(VORN_WORD_INFO)
+#undef VORN_WORD_INFO
+}};
+
+inline constexpr const TVornWordInfo& InfoOf(TVornWord word) {
+  return kWords[static_cast<size_t>(word)];
+}
+
+namespace word_table {
+
+// The keyword lookup: a word's length and its first and last bytes pick one
+// slot, and one comparison confirms it. The table is built at compile time
+// and the build fails if two keywords would share a slot.
+constexpr size_t kSlots = 64;
+
+constexpr size_t SlotOf(size_t length, unsigned char first, unsigned char last) {
+  return (length + first * 9 + last * 6) % kSlots;
+}
+
+constexpr std::array<uint8_t, kSlots> BuildSlots() {
+  std::array<uint8_t, kSlots> slots{};
+  for (uint8_t& slot : slots)
+    slot = static_cast<uint8_t>(TVornWord::None);
+  for (size_t i = 0; i < kWordCount; ++i) {
+    std::string_view spelling = kWords[i].Spelling;
+    if (spelling.empty()) continue; // the empty word is tested first
+    size_t slot = SlotOf(spelling.size(), static_cast<unsigned char>(spelling.front()),
+                         static_cast<unsigned char>(spelling.back()));
+    if (slots[slot] != static_cast<uint8_t>(TVornWord::None)) throw "keyword slots collide";
+    slots[slot] = static_cast<uint8_t>(i);
+  }
+  return slots;
+}
+
+inline constexpr std::array<uint8_t, kSlots> kSlotWords = BuildSlots();
+
+} // namespace word_table
+
+// The keyword a word spells, or None. Inline: a script asks it for every word.
+inline TVornWord KeywordOf(std::string_view word) noexcept {
+  if (word.empty()) return TVornWord::End;
+  size_t slot = word_table::SlotOf(word.size(), static_cast<unsigned char>(word.front()),
+                                   static_cast<unsigned char>(word.back()));
+  auto candidate = static_cast<TVornWord>(word_table::kSlotWords[slot]);
+  if (candidate == TVornWord::None || InfoOf(candidate).Spelling != word) return TVornWord::None;
+  return candidate;
+}
+
+} // namespace vorn
+
+namespace vorn {
+
+// The keywords in table order, for tools that list them (editor syntax files
+// are checked against this list).
+inline constexpr std::array<std::string_view, kWordCount> Keywords() {
+  std::array<std::string_view, kWordCount> words{};
+  for (size_t i = 0; i < kWordCount; ++i)
+    words[i] = kWords[i].Spelling;
+  return words;
+}
+
+} // namespace vorn

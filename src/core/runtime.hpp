@@ -15,17 +15,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <new>
 
 namespace vorn {
 
 struct TVornOp;
+struct TVornProgram;
 
-// A nested run in progress that the op loop entered without recursing: where
-// its caller goes on, where the caller's stack starts, and, for a text run as
-// a value, that text, which keeps its compiled code alive. A "while" whose
-// operands are only known when it runs has two frames of its own beneath the
-// runs of its condition and body: they are no runs and count no depth.
+// A text run as a value, in progress, that the op loop entered without
+// recursing: where its caller goes on (in which program), where the caller's
+// stack starts, and the text, which keeps its compiled code alive. A "while"
+// whose operands are only known when it runs has two frames of its own
+// beneath the runs of its condition and body: they are no runs and count no
+// depth. (Runs of block literals compiled in place need no frame.)
 struct TVornFrame {
   enum Kinds : uint8_t {
     PushResult, // "!" and "?": the caller gets the run's result
@@ -36,9 +39,55 @@ struct TVornFrame {
   };
 
   const TVornOp* Resume;
+  const TVornProgram* CallerProgram;
   size_t CallerBase;
   TVornText Code;
   uint8_t Kind;
+};
+
+// The frames of the runs in progress, innermost last. Entering and leaving a
+// run is the engine's most frequent step, so pushing a frame is a store and
+// a bump while there is room.
+class TVornFrameStack {
+public:
+  TVornFrameStack() = default;
+  TVornFrameStack(const TVornFrameStack&) = delete;
+  TVornFrameStack& operator=(const TVornFrameStack&) = delete;
+  ~TVornFrameStack() {
+    while (!empty())
+      pop_back();
+    std::free(data_);
+  }
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  TVornFrame& back() { return data_[size_ - 1]; }
+  TVornFrame& operator[](size_t index) { return data_[index]; }
+  // Makes room for `count` more frames, so that pushing them cannot fail.
+  void reserve_more(size_t count) {
+    while (capacity_ - size_ < count)
+      Grow();
+  }
+  [[gnu::always_inline]] void push_back(TVornFrame&& frame) {
+    if (size_ == capacity_) Grow();
+    new (&data_[size_]) TVornFrame(std::move(frame));
+    ++size_;
+  }
+  [[gnu::always_inline]] void pop_back() { data_[--size_].~TVornFrame(); }
+
+private:
+  void Grow() {
+    size_t capacity = capacity_ ? capacity_ * 2 : 256;
+    // Frames move bit for bit: their text is only a counted pointer.
+    void* grown = std::realloc(static_cast<void*>(data_), capacity * sizeof(TVornFrame));
+    if (!grown) throw std::bad_alloc();
+    data_ = static_cast<TVornFrame*>(grown);
+    capacity_ = capacity;
+  }
+
+  TVornFrame* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 // Which reading runs a runtime's scripts: the compiled engine, or the plain
@@ -74,7 +123,7 @@ public:
   TVornValueStack Stack;
   // The runs entered without recursing, innermost last; their depth counts
   // in Depth.
-  std::vector<TVornFrame> Frames;
+  TVornFrameStack Frames;
   size_t Depth = 0;
   size_t MaxDepth = kMaxNestingDepth;
   // Lowest native stack address a new level may start below; 0 checks nothing.

@@ -106,7 +106,7 @@ public:
 
 private:
   explicit TVornText(TextRep* rep) noexcept : rep_(rep) {}
-  void Release() noexcept {
+  [[gnu::always_inline]] void Release() noexcept {
     if (rep_ && --rep_->Refs == 0) Destroy(rep_);
     rep_ = nullptr;
   }

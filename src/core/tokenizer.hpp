@@ -19,7 +19,6 @@ namespace vorn {
 
 enum TokenKind : int32_t { tkWord = 0, tkError = 1, tkBlock = 2, tkString = 3 };
 
-
 // Where one token lies in the scanned text. For a string literal, Begin and
 // Length cover the raw contents between the quotes (escapes not yet decoded).
 struct TVornScannedToken {

@@ -66,6 +66,16 @@ TVornText PlainAsString(const TVornObject& value) {
   return TVornText(std::string_view(digits, size_t(FormatPlain(value, digits))));
 }
 
+bool SpellsInt(std::string_view text, int32_t& value) noexcept {
+  if (text.empty() || text.size() >= size_t(kNumberTextSize)) return false;
+  int32_t read = ReadInt(text);
+  char digits[kNumberTextSize];
+  int length = WriteInt(read, digits);
+  if (std::string_view(digits, size_t(length)) != text) return false;
+  value = read;
+  return true;
+}
+
 int32_t BlockAsInt(TVornRuntime& runtime, const TVornObject& block) {
   return PlainAsInt(RunBlocks(runtime, block));
 }

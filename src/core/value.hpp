@@ -34,6 +34,15 @@ struct TVornObject {
   explicit TVornObject(float value) noexcept : Kind(vkFloat), FloatValue(value) {}
   explicit TVornObject(TVornText text) noexcept : Kind(vkString), Text(std::move(text)) {}
 
+  // Makes this value the integer `value`, as assigning TVornObject(value)
+  // would, without a temporary: the words' results are written in place.
+  [[gnu::always_inline]] void SetInt(int32_t value) noexcept {
+    if (Text.Rep()) Text = TVornText();
+    Kind = vkInt;
+    IntValue = value;
+    FloatValue = 0.0;
+  }
+
   // The conversions never fail. A block is run (through `runtime`) and its
   // result converted in turn, as often as the results are blocks.
   // Numbers and strings convert inline: the words convert them in every
@@ -89,6 +98,13 @@ inline TVornText TVornObject::AsSource() const {
 inline TVornText TVornObject::TakeSource() {
   return Kind == vkString || Kind == vkBlock ? std::move(Text) : PlainAsString(*this);
 }
+
+// Whether a string's text is exactly how the integer it reads as is written
+// ("12", "-3", not "012", "+1", "1.0" or "2147483648"): such a text converts
+// to that integer, to that integer as a floating number, and back to itself,
+// so any word that uses the value only as a number may read it as the
+// integer.
+bool SpellsInt(std::string_view text, int32_t& value) noexcept;
 
 // Runs a block's text for a conversion, as a nested run of `runtime`, and
 // returns its result. Declared here because converting a block runs it; the

@@ -50,6 +50,13 @@ public:
     new (&data_[index]) TVornObject(value);
     ++size_;
   }
+  // Pushes the default value and gives its slot, to be filled in place.
+  [[gnu::always_inline]] TVornObject& PushDefault() {
+    if (size_ == capacity_) Grow();
+    TVornObject* slot = new (&data_[size_]) TVornObject();
+    ++size_;
+    return *slot;
+  }
   bool HasRoom() const { return size_ < capacity_; }
   // Makes sure that one more value can be pushed without allocating.
   void MakeRoom() {

@@ -58,6 +58,15 @@ TVornVariableEntry& TVornVariables::Find(std::string_view name) {
   return entry;
 }
 
+TVornVariableEntry& TVornVariables::FindAndRemember(const TVornText& name) {
+  TVornVariableEntry& entry = Find(name.View());
+  if (TextRep* rep = name.Rep()) {
+    rep->VariableRuntime = runtimeId_;
+    rep->VariableEntry = &entry;
+  }
+  return entry;
+}
+
 const TVornVariableEntry* TVornVariables::Peek(std::string_view name) const {
   if (slots_.empty()) return nullptr;
   return Probe(name, HashName(name)).Entry;

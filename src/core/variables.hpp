@@ -29,16 +29,13 @@ public:
   // The entry of `name`, made holding the default value when there is none.
   TVornVariableEntry& Find(std::string_view name);
   // The same, remembering the entry in the name's text for the next lookup.
-  TVornVariableEntry& Find(const TVornText& name) {
+  [[gnu::always_inline]] TVornVariableEntry& Find(const TVornText& name) {
     TextRep* rep = name.Rep();
     if (rep && rep->VariableRuntime == runtimeId_) return *rep->VariableEntry;
-    TVornVariableEntry& entry = Find(name.View());
-    if (rep) {
-      rep->VariableRuntime = runtimeId_;
-      rep->VariableEntry = &entry;
-    }
-    return entry;
+    return FindAndRemember(name);
   }
+  // Find, for a name whose text does not remember its entry yet.
+  TVornVariableEntry& FindAndRemember(const TVornText& name);
   // The entry of `name` if there is one, without making it.
   const TVornVariableEntry* Peek(std::string_view name) const;
   size_t Size() const { return entries_.size(); }

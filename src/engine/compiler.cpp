@@ -57,6 +57,14 @@ TVornOpCode FormOf(TVornWord word, bool leftLiteral, bool rightLiteral) {
   return static_cast<TVornOpCode>(first + form);
 }
 
+// A string literal that spells an integer, taken by a word that only uses
+// its number, is that integer.
+void ReadAsNumber(TSlot& slot) {
+  int32_t value = 0;
+  if (slot.Literal && slot.Value.Kind == vkString && SpellsInt(slot.Value.Text.View(), value))
+    slot.Value = TVornObject(value);
+}
+
 // Whether "/" with these operands surely takes the floating path or has a
 // divisor other than 0, so that it cannot end the run.
 bool CannotDivideByZero(const TSlot& left, const TSlot& right) {
@@ -76,6 +84,14 @@ struct TVornCompiler::TLevel {
   TVornText Text; // held while compiling: the scanner reads its bytes
   TVornScanner Scanner;
   bool CopyBlocks;
+  // For a nested run compiled in place: its scope, how its result is
+  // handled, and how many values of the program's own run lie beneath it.
+  bool Inline = false;
+  uint16_t Scope = 0;
+  uint8_t Kind = 0;
+  uint32_t Offset = 0;
+  // The "/" ops that may end this run: they jump to its Leave.
+  std::vector<size_t> EndingOps;
   std::vector<TSlot> Stack;
   size_t OnStack = 0; // how many slots are on the runtime stack
   bool Done = false;
@@ -109,6 +125,7 @@ struct TVornCompiler::TLevel {
     size_t above = OnStackAbove(index);
     TVornOp& op = ops.emplace_back();
     op.Code = above == 0 ? TVornOpCode::Push : TVornOpCode::Insert;
+    op.Scope = Scope;
     op.Arg = static_cast<int32_t>(above);
     op.A = std::move(slot.Value);
     slot.Literal = false;
@@ -147,17 +164,23 @@ TVornCompiler::TVornCompiler(TVornRuntime& runtime, const TVornText& text, bool 
 
 TVornCompiler::~TVornCompiler() = default;
 
-bool TVornCompiler::Compile(std::vector<TVornOp>& ops, size_t tokens) {
-  ops_ = &ops;
+bool TVornCompiler::Compile(TVornProgram& program, size_t tokens) {
+  program_ = &program;
+  ops_ = &program.Ops;
+  current_ = top_.get();
   for (size_t i = 0; i < tokens && !top_->Done; ++i)
     Step(*top_);
   if (!top_->Done) Emit(TVornOpCode::Yield);
+  program_ = nullptr;
   ops_ = nullptr;
+  current_ = nullptr;
   return top_->Done;
 }
 
 size_t TVornCompiler::Emit(TVornOpCode code) {
-  ops_->emplace_back().Code = code;
+  TVornOp& op = ops_->emplace_back();
+  op.Code = code;
+  op.Scope = current_->Scope;
   return ops_->size() - 1;
 }
 
@@ -208,7 +231,8 @@ bool TVornCompiler::Step(TLevel& level) {
 void TVornCompiler::Word(TLevel& level, TVornWord word) {
   switch (word) {
   case TVornWord::Clear:
-    if (level.OnStack > 0) Emit(TVornOpCode::Clear);
+    if (level.OnStack > 0)
+      (*ops_)[Emit(TVornOpCode::Clear)].Arg = static_cast<int32_t>(level.Offset);
     level.Stack.clear();
     level.OnStack = 0;
     return;
@@ -226,7 +250,16 @@ void TVornCompiler::Word(TLevel& level, TVornWord word) {
 // stack; what lies beneath it is dropped with the run.
 void TVornCompiler::Finish(TLevel& level, bool tokenError) {
   if (!level.Stack.empty()) level.Materialise(*ops_, level.Size() - 1);
-  Emit(tokenError ? TVornOpCode::TokenError : TVornOpCode::End);
+  if (tokenError) Emit(TVornOpCode::TokenError);
+  if (level.Inline) {
+    size_t leave = Emit(TVornOpCode::Leave);
+    (*ops_)[leave].Kind = level.Kind;
+    (*ops_)[leave].Arg = static_cast<int32_t>(level.Offset);
+    for (size_t ending : level.EndingOps)
+      (*ops_)[ending].Arg = static_cast<int32_t>(leave - ending);
+  } else {
+    Emit(TVornOpCode::End);
+  }
   level.Done = true;
 }
 
@@ -237,7 +270,7 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   // literal form takes all its operands from the stack.
   for (size_t i = 0; i < pops && i < level.Size(); ++i) {
     const TSlot& slot = level.Peek(i);
-    if (slot.Literal && (slot.Value.Kind == vkBlock || !info.Literal))
+    if (slot.Literal && (slot.Value.Kind == vkBlock || info.Literal == TVornLiteralForm::No))
       level.Materialise(*ops_, level.Size() - 1 - i);
   }
   bool runsCode = false;
@@ -253,6 +286,10 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   // For one operand, it is the "left" (only) one.
   if (pops == 1) std::swap(left, right);
   bool allLiteral = left.Literal && right.Literal;
+  if (info.Literal == TVornLiteralForm::Number) {
+    ReadAsNumber(left);
+    ReadAsNumber(right);
+  }
 
   if (allLiteral && info.Pure && !mayEnd && pops > 0) {
     // Worked out ahead: no operand is a block, so no code runs.
@@ -264,7 +301,9 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
     return;
   }
 
-  TVornOp& op = (*ops_)[Emit(FormOf(word, left.Literal && pops >= 1, right.Literal && pops >= 2))];
+  size_t emitted = Emit(FormOf(word, left.Literal && pops >= 1, right.Literal && pops >= 2));
+  if (mayEnd) level.EndingOps.push_back(emitted);
+  TVornOp& op = (*ops_)[emitted];
   if (left.Literal) op.A = std::move(left.Value);
   if (right.Literal) op.B = std::move(right.Value);
   if (info.Pushes == 0) return;
@@ -277,29 +316,35 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
 }
 
 bool TVornCompiler::CanInline(const TVornObject& code) const {
-  if (depth_ >= kMaxInlineDepth) return false;
+  if (depth_ >= kMaxInlineDepth || program_->Scopes.size() >= kMaxScopes) return false;
   if (code.Kind == vkString || code.Kind == vkBlock) return code.Text.size() <= kMaxInlineBytes;
   return true;
 }
 
-// Compiles the run of `code`'s source text in place: Enter, its ops, End.
-void TVornCompiler::InlineRun(uint8_t kind, const TVornObject& code) {
-  size_t enter = Emit(TVornOpCode::Enter);
-  (*ops_)[enter].Kind = kind;
+// Compiles the run of `code`'s source text in place, in a scope of its own:
+// Enter, its ops, Leave.
+void TVornCompiler::InlineRun(TLevel& outer, uint8_t kind, const TVornObject& code) {
+  (*ops_)[Emit(TVornOpCode::Enter)].Kind = kind;
   TVornText text = code.AsSource();
   TLevel nested(text, text.View(), /*copyBlocks=*/false);
+  nested.Inline = true;
+  nested.Kind = kind;
+  nested.Offset = outer.Offset + static_cast<uint32_t>(outer.OnStack);
+  nested.Scope = static_cast<uint16_t>(program_->Scopes.size());
+  program_->Scopes.push_back(TVornScope{outer.Scope, kind, nested.Offset});
   ++depth_;
+  current_ = &nested;
   while (Step(nested)) {
   }
+  current_ = &outer;
   --depth_;
-  PatchToHere(enter);
 }
 
 void TVornCompiler::RunWord(TLevel& level) {
   const TSlot& code = level.Peek(0);
   if (code.Literal && CanInline(code.Value)) {
     TSlot taken = level.Pop();
-    InlineRun(TVornFrame::PushResult, taken.Value);
+    InlineRun(level, TVornFrame::PushResult, taken.Value);
   } else {
     level.MaterialiseTop(*ops_, 1);
     level.Pop();
@@ -331,11 +376,11 @@ void TVornCompiler::IfWord(TLevel& level) {
   TSlot condition = level.Pop();
   TSlot taken = level.Pop();
   if (condition.Literal) {
-    if (PlainAsInt(condition.Value) != 0) InlineRun(TVornFrame::DropResult, taken.Value);
+    if (PlainAsInt(condition.Value) != 0) InlineRun(level, TVornFrame::DropResult, taken.Value);
     return;
   }
   size_t skip = Emit(TVornOpCode::JumpIfZero);
-  InlineRun(TVornFrame::DropResult, taken.Value);
+  InlineRun(level, TVornFrame::DropResult, taken.Value);
   PatchToHere(skip);
 }
 
@@ -357,13 +402,13 @@ void TVornCompiler::ChooseWord(TLevel& level) {
   TSlot trueBranch = level.Pop();
   if (condition.Literal) {
     bool holds = PlainAsInt(condition.Value) != 0;
-    InlineRun(TVornFrame::PushResult, holds ? trueBranch.Value : falseBranch.Value);
+    InlineRun(level, TVornFrame::PushResult, holds ? trueBranch.Value : falseBranch.Value);
   } else {
     size_t toFalse = Emit(TVornOpCode::JumpIfZero);
-    InlineRun(TVornFrame::PushResult, trueBranch.Value);
+    InlineRun(level, TVornFrame::PushResult, trueBranch.Value);
     size_t toEnd = Emit(TVornOpCode::Jump);
     PatchToHere(toFalse);
-    InlineRun(TVornFrame::PushResult, falseBranch.Value);
+    InlineRun(level, TVornFrame::PushResult, falseBranch.Value);
     PatchToHere(toEnd);
   }
   level.PushComputed();
@@ -386,9 +431,9 @@ void TVornCompiler::WhileWord(TLevel& level) {
   // The condition's text always runs, whatever its kind; a refused run of
   // it ends the loop (the engine follows the JumpIfZero after it).
   size_t top = ops_->size();
-  InlineRun(TVornFrame::LoopTest, test.Value);
+  InlineRun(level, TVornFrame::LoopTest, test.Value);
   size_t exit = Emit(TVornOpCode::JumpIfZero);
-  InlineRun(TVornFrame::DropResult, pass.Value);
+  InlineRun(level, TVornFrame::DropResult, pass.Value);
   size_t back = Emit(TVornOpCode::Jump);
   (*ops_)[back].Arg = static_cast<int32_t>(top) - static_cast<int32_t>(back);
   PatchToHere(exit);
@@ -397,8 +442,9 @@ void TVornCompiler::WhileWord(TLevel& level) {
 TVornProgram* CompileProgram(TVornRuntime& runtime, const TVornText& text, bool keptWithText) {
   auto program = std::make_unique<TVornProgram>();
   TVornCompiler compiler(runtime, text, keptWithText);
-  compiler.Compile(program->Ops, SIZE_MAX);
+  compiler.Compile(*program, SIZE_MAX);
   program->Ops.shrink_to_fit();
+  program->Scopes.shrink_to_fit();
   return program.release();
 }
 

@@ -37,11 +37,11 @@ public:
   TVornCompiler(const TVornCompiler&) = delete;
   TVornCompiler& operator=(const TVornCompiler&) = delete;
 
-  // Appends the ops of the text's next `tokens` tokens to `ops` (a token
-  // that runs block literals brings all of their ops along). The ops end
-  // with Yield while the text goes on, and with the run's End when it is
-  // done; true then.
-  bool Compile(std::vector<TVornOp>& ops, size_t tokens);
+  // Appends the ops of the text's next `tokens` tokens to `program` (a
+  // token that runs block literals brings all of their ops along). The ops
+  // end with Yield while the text goes on, and with the run's End when it
+  // is done; true then.
+  bool Compile(TVornProgram& program, size_t tokens);
 
 private:
   struct TLevel;
@@ -55,13 +55,15 @@ private:
   void WhileWord(TLevel& level);
   void Finish(TLevel& level, bool tokenError);
 
-  void InlineRun(uint8_t kind, const TVornObject& code);
+  void InlineRun(TLevel& outer, uint8_t kind, const TVornObject& code);
   bool CanInline(const TVornObject& code) const;
   size_t Emit(TVornOpCode code);
   void PatchToHere(size_t op);
 
   TVornRuntime& runtime_;
+  TVornProgram* program_ = nullptr;
   std::vector<TVornOp>* ops_ = nullptr;
+  TLevel* current_ = nullptr; // the level whose ops are being emitted
   std::unique_ptr<TLevel> top_;
   size_t depth_ = 0; // nested runs compiled in place around the current one
 };

@@ -22,127 +22,131 @@ TVornOp OpOf(TVornOpCode code) {
 // two frames hold the texts, and these ops start their runs.
 const TVornOp kLoopOps[] = {OpOf(TVornOpCode::LoopTest), OpOf(TVornOpCode::LoopCheck)};
 
+// What a value word's op did: nothing but its work, ran code (after which
+// the runtime may be stopping), or ended the run ("/" by zero).
+enum class TStep { Done, RanCode, EndsRun };
+
 class TEngine {
 public:
-  TEngine(TVornRuntime& runtime, size_t floor, size_t& base)
-      : rt_(runtime), stack_(runtime.Stack), frames_(runtime.Frames), floor_(floor), base_(base) {}
+  TEngine(TVornRuntime& runtime, const TVornProgram& program, size_t floor, size_t& base)
+      : rt_(runtime), stack_(runtime.Stack), frames_(runtime.Frames), floor_(floor), base_(base),
+        program_(&program) {}
 
   TVornOutcome Run(const TVornOp* pc);
-  TVornOutcome Unwind();
 
 private:
-  const TVornOp* Leave();
+  TVornOutcome Unwind(uint16_t scope);
+  void LeaveScope(uint8_t kind, size_t runBase);
+  void LeaveScopes(uint16_t scope);
+  const TVornOp* LeaveFrame();
   const TVornOp* StartRun(TVornText&& code, uint8_t kind, const TVornOp* resume);
-  const TVornOp* Refuse(const TVornOp& enter, const TVornOp* pc);
   const TVornOp* LoopTest();
   const TVornOp* LoopCheck();
-  int32_t PopInt();
+  int32_t PopInt(bool& ranCode);
 
-  template <auto Rule, bool LeftLiteral, bool RightLiteral> bool Binary(const TVornOp& op);
-  template <auto Rule, bool Literal> void Unary(const TVornOp& op);
-  template <auto Rule, bool Literal> void Sink(const TVornOp& op);
-  template <auto Rule> void Nullary(const TVornOp&) { Rule(rt_); }
+  template <auto Rule, bool LeftLiteral, bool RightLiteral> TStep Binary(const TVornOp& op);
+  template <auto Rule, bool Literal> TStep Unary(const TVornOp& op);
+  template <auto Rule, bool Literal> TStep Sink(const TVornOp& op);
+  template <auto Rule> TStep Nullary(const TVornOp&) {
+    Rule(rt_);
+    return TStep::Done;
+  }
 
   TVornRuntime& rt_;
   TVornValueStack& stack_;
-  std::vector<TVornFrame>& frames_;
+  TVornFrameStack& frames_;
   const size_t floor_;
-  size_t& base_;
+  size_t& base_;                // where the stack of the program's own run starts
+  const TVornProgram* program_; // the program whose ops run
 };
 
 // A value word on two operands. While no operand is a block, no code runs,
-// so the operands are used where they lie and the result replaces the left
-// one. A block operand runs code, which may grow the stack: such operands
-// are taken off it first.
+// so the operands are used where they lie and the result is written over
+// the left one (a rule reads its operands before it writes its result). A
+// block operand runs code, which may grow the stack: such operands are taken
+// off it first.
 template <auto Rule, bool LeftLiteral, bool RightLiteral>
-inline bool TEngine::Binary(const TVornOp& op) {
-  TVornObject out;
+[[gnu::always_inline]] inline TStep TEngine::Binary(const TVornOp& op) {
   if constexpr (LeftLiteral && RightLiteral) {
-    if (!Rule(rt_, op.A, op.B, out)) return false;
+    TVornObject out;
+    if (!Rule(rt_, op.A, op.B, out)) return TStep::EndsRun;
     // "=" of a literal pushes that literal, which the compiler holds back
     // with the rest of the literals: nothing goes on the stack.
     if constexpr (Rule != &RuleSet) stack_.Push(std::move(out));
-  } else if constexpr (LeftLiteral) {
-    TVornObject& right = stack_.Back();
-    if (right.Kind != vkBlock) {
-      if (!Rule(rt_, op.A, right, out)) {
-        stack_.DropBack();
-        return false;
-      }
-      right = std::move(out);
-    } else {
-      TVornObject taken = stack_.TakeBack();
-      if (!Rule(rt_, op.A, taken, out)) return false;
-      stack_.Push(std::move(out));
+    return TStep::Done;
+  } else if constexpr (LeftLiteral || RightLiteral) {
+    TVornObject& operand = stack_.Back();
+    if (operand.Kind != vkBlock) [[likely]] {
+      bool goesOn =
+          LeftLiteral ? Rule(rt_, op.A, operand, operand) : Rule(rt_, operand, op.B, operand);
+      if (goesOn) return TStep::Done;
+      stack_.DropBack();
+      return TStep::EndsRun;
     }
-  } else if constexpr (RightLiteral) {
-    TVornObject& left = stack_.Back();
-    if (left.Kind != vkBlock) {
-      if (!Rule(rt_, left, op.B, out)) {
-        stack_.DropBack();
-        return false;
-      }
-      left = std::move(out);
-    } else {
-      TVornObject taken = stack_.TakeBack();
-      if (!Rule(rt_, taken, op.B, out)) return false;
-      stack_.Push(std::move(out));
-    }
+    TVornObject taken = stack_.TakeBack();
+    TVornObject out;
+    bool goesOn = LeftLiteral ? Rule(rt_, op.A, taken, out) : Rule(rt_, taken, op.B, out);
+    if (!goesOn) return TStep::EndsRun;
+    stack_.Push(std::move(out));
+    return TStep::RanCode;
   } else {
     TVornObject& left = stack_.At(stack_.Size() - 2);
     TVornObject& right = stack_.Back();
-    if (left.Kind != vkBlock && right.Kind != vkBlock) {
-      bool goesOn = Rule(rt_, left, right, out);
+    if (left.Kind != vkBlock && right.Kind != vkBlock) [[likely]] {
+      bool goesOn = Rule(rt_, left, right, left);
       stack_.DropBack();
-      if (!goesOn) {
-        stack_.DropBack();
-        return false;
-      }
-      stack_.Back() = std::move(out);
-    } else {
-      TVornObject takenRight = stack_.TakeBack();
-      TVornObject takenLeft = stack_.TakeBack();
-      if (!Rule(rt_, takenLeft, takenRight, out)) return false;
-      stack_.Push(std::move(out));
+      if (goesOn) return TStep::Done;
+      stack_.DropBack();
+      return TStep::EndsRun;
     }
+    TVornObject takenRight = stack_.TakeBack();
+    TVornObject takenLeft = stack_.TakeBack();
+    TVornObject out;
+    if (!Rule(rt_, takenLeft, takenRight, out)) return TStep::EndsRun;
+    stack_.Push(std::move(out));
+    return TStep::RanCode;
   }
-  return true;
 }
 
-template <auto Rule, bool Literal> inline void TEngine::Unary(const TVornOp& op) {
-  TVornObject out;
+template <auto Rule, bool Literal>
+[[gnu::always_inline]] inline TStep TEngine::Unary(const TVornOp& op) {
   if constexpr (Literal) {
-    Rule(rt_, op.A, out);
-    stack_.Push(std::move(out));
+    // A literal operand is no block: no code runs.
+    TVornObject& slot = stack_.PushDefault();
+    Rule(rt_, op.A, slot);
+    return TStep::Done;
   } else {
     TVornObject& value = stack_.Back();
-    if (value.Kind != vkBlock) {
-      Rule(rt_, value, out);
-      value = std::move(out);
-    } else {
-      TVornObject taken = stack_.TakeBack();
-      Rule(rt_, taken, out);
-      stack_.Push(std::move(out));
+    if (value.Kind != vkBlock) [[likely]] {
+      Rule(rt_, value, value);
+      return TStep::Done;
     }
+    TVornObject taken = stack_.TakeBack();
+    TVornObject out;
+    Rule(rt_, taken, out);
+    stack_.Push(std::move(out));
+    return TStep::RanCode;
   }
 }
 
-template <auto Rule, bool Literal> inline void TEngine::Sink(const TVornOp& op) {
+template <auto Rule, bool Literal>
+[[gnu::always_inline]] inline TStep TEngine::Sink(const TVornOp& op) {
   if constexpr (Literal) {
     Rule(rt_, op.A);
+    return TStep::Done;
   } else {
     TVornObject taken = stack_.TakeBack();
+    bool block = taken.Kind == vkBlock;
     Rule(rt_, taken);
+    return block ? TStep::RanCode : TStep::Done;
   }
 }
 
-// Leaves the innermost run: its result (the top of its stack, or the
-// default value) goes to the caller unless the run's word drops it.
-inline const TVornOp* TEngine::Leave() {
-  TVornFrame& frame = frames_.back();
-  const TVornOp* resume = frame.Resume;
-  const uint8_t kind = frame.Kind;
-  const size_t runBase = base_;
+// Leaves a run compiled in place whose stack starts at `runBase`: its
+// result (the top of its stack, or the default value) is pushed for the
+// caller, or dropped.
+[[gnu::always_inline]] inline void TEngine::LeaveScope(uint8_t kind, size_t runBase) {
+  --rt_.Depth;
   if (kind == TVornFrame::DropResult) {
     stack_.Truncate(runBase);
   } else if (stack_.Size() == runBase) {
@@ -151,8 +155,28 @@ inline const TVornOp* TEngine::Leave() {
     stack_.At(runBase) = std::move(stack_.Back());
     stack_.Truncate(runBase + 1);
   }
+}
+
+// The runs compiled in place around an op of scope `scope` end, innermost
+// first, as each would end at its next word; a loop's condition gives its
+// result to no one.
+void TEngine::LeaveScopes(uint16_t scope) {
+  while (scope != 0) {
+    const TVornScope& run = program_->Scopes[scope];
+    uint8_t kind = run.Kind == TVornFrame::LoopTest ? uint8_t(TVornFrame::DropResult) : run.Kind;
+    LeaveScope(kind, base_ + run.Offset);
+    scope = run.Parent;
+  }
+}
+
+// Leaves the run of the frame on top, as LeaveScope leaves a run compiled in
+// place, and goes back to its caller's program.
+const TVornOp* TEngine::LeaveFrame() {
+  TVornFrame& frame = frames_.back();
+  const TVornOp* resume = frame.Resume;
+  LeaveScope(frame.Kind, base_);
   base_ = frame.CallerBase;
-  --rt_.Depth;
+  program_ = frame.CallerProgram;
   frames_.pop_back();
   return resume;
 }
@@ -166,18 +190,11 @@ const TVornOp* TEngine::StartRun(TVornText&& code, uint8_t kind, const TVornOp* 
     return resume;
   }
   const TVornProgram& program = ProgramOf(rt_, code);
-  frames_.push_back(TVornFrame{resume, base_, std::move(code), kind});
+  frames_.push_back(TVornFrame{resume, program_, base_, std::move(code), kind});
   base_ = stack_.Size();
+  program_ = &program;
   ++rt_.Depth;
   return program.Ops.data();
-}
-
-// An Enter whose run may not start: as a refused run, it gives the default
-// value. The runtime stops, so the op after it never runs.
-const TVornOp* TEngine::Refuse(const TVornOp& enter, const TVornOp* pc) {
-  rt_.StopForNesting();
-  if (enter.Kind == TVornFrame::PushResult) stack_.Push(TVornObject());
-  return pc + enter.Arg;
 }
 
 const TVornOp* TEngine::LoopTest() {
@@ -186,48 +203,53 @@ const TVornOp* TEngine::LoopTest() {
 }
 
 const TVornOp* TEngine::LoopCheck() {
-  if (PopInt() == 0) {
+  bool ranCode = false;
+  if (PopInt(ranCode) == 0) {
     const TVornOp* resume = frames_.back().Resume;
     frames_.pop_back();
     frames_.pop_back();
     return resume;
   }
+  if (rt_.Stopping()) return &kLoopOps[0]; // the loop's next test is refused
   TVornText pass = frames_[frames_.size() - 2].Code;
   return StartRun(std::move(pass), TVornFrame::DropResult, &kLoopOps[0]);
 }
 
 // The integer conversion of the top value, taken off the stack.
-inline int32_t TEngine::PopInt() {
+[[gnu::always_inline]] inline int32_t TEngine::PopInt(bool& ranCode) {
   TVornObject& top = stack_.Back();
-  if (top.Kind == vkInt) {
+  if (top.Kind == vkInt) [[likely]] {
     int32_t value = top.IntValue;
     stack_.DropBack();
     return value;
   }
   TVornObject taken = stack_.TakeBack();
+  ranCode = taken.Kind == vkBlock;
   return taken.AsInt(rt_);
 }
 
-// The runtime stops: every run above the floor ends in turn, innermost
-// first, and its caller's word gets its result as it would at any end; a
-// loop just ends.
-TVornOutcome TEngine::Unwind() {
-  while (frames_.size() > floor_) {
+// The runtime stops after an op of scope `scope`: every run above the floor
+// ends in turn, innermost first, and its caller's word gets its result as
+// at any end; a loop just ends.
+TVornOutcome TEngine::Unwind(uint16_t scope) {
+  for (;;) {
+    LeaveScopes(scope);
+    if (frames_.size() == floor_) return TVornOutcome::Stopped;
     TVornFrame& frame = frames_.back();
+    const TVornOp* resume = frame.Resume;
     if (frame.Kind == TVornFrame::Loop) {
-      stack_.Truncate(frame.CallerBase);
       frames_.pop_back();
       frames_.pop_back();
-      continue;
+    } else {
+      if (frame.Kind == TVornFrame::LoopTest) frame.Kind = TVornFrame::DropResult;
+      LeaveFrame();
     }
-    if (frame.Kind == TVornFrame::LoopTest) frame.Kind = TVornFrame::DropResult;
-    Leave();
+    scope = resume->Scope;
   }
-  return TVornOutcome::Stopped;
 }
 
 // Fuzz builds spend one step of the budget per op.
-inline bool BudgetLeft([[maybe_unused]] TVornRuntime& runtime) {
+[[gnu::always_inline]] inline bool BudgetLeft([[maybe_unused]] TVornRuntime& runtime) {
 #ifdef VORN_FUZZING
   if (runtime.StepBudget == 0) {
     runtime.Stop();
@@ -238,129 +260,149 @@ inline bool BudgetLeft([[maybe_unused]] TVornRuntime& runtime) {
   return true;
 }
 
+// The op loop. Only a few things can stop the runtime: a run that may not
+// start, code run inside a word, a host's stop; so the loop asks whether it
+// stops after those ops alone (and at every jump and run entered, where a
+// stop from outside is seen).
 TVornOutcome TEngine::Run(const TVornOp* pc) {
-  for (;;) {
-    if (rt_.Stopping() || !BudgetLeft(rt_)) return Unwind();
-    const TVornOp& op = *pc;
-    switch (op.Code) {
-    case TVornOpCode::Push:
-      stack_.Push(op.A);
-      ++pc;
-      break;
-    case TVornOpCode::Insert:
-      stack_.Insert(stack_.Size() - static_cast<size_t>(op.Arg), op.A);
-      ++pc;
-      break;
-    case TVornOpCode::Clear:
-      stack_.Truncate(base_);
-      ++pc;
-      break;
-    case TVornOpCode::Enter:
-      if (!rt_.CanStartRun()) {
-        pc = Refuse(op, pc);
+  try {
+    for (;;) {
+      const TVornOp& op = *pc;
+      if (!BudgetLeft(rt_)) return Unwind(op.Scope);
+      switch (op.Code) {
+      case TVornOpCode::Push:
+        stack_.Push(op.A);
+        ++pc;
+        continue;
+      case TVornOpCode::Insert:
+        stack_.Insert(stack_.Size() - static_cast<size_t>(op.Arg), op.A);
+        ++pc;
+        continue;
+      case TVornOpCode::Clear:
+        stack_.Truncate(base_ + static_cast<size_t>(op.Arg));
+        ++pc;
+        continue;
+      case TVornOpCode::Enter:
+        if (rt_.Stopping() || rt_.Depth >= rt_.MaxDepth) [[unlikely]] {
+          // As a refused run: it gives the default value, and the runtime
+          // stops, so the op after it never runs.
+          rt_.StopForNesting();
+          if (op.Kind == TVornFrame::PushResult) stack_.Push(TVornObject());
+          return Unwind(op.Scope);
+        }
+        ++rt_.Depth;
+        ++pc;
+        continue;
+      case TVornOpCode::Leave:
+        LeaveScope(op.Kind, base_ + static_cast<size_t>(op.Arg));
+        ++pc;
+        continue;
+      case TVornOpCode::TokenError:
+        WriteMessage(rt_.Output, TVornMessage::TokenError, kUnterminatedEscape);
+        ++pc;
+        continue;
+      case TVornOpCode::End:
+      end_of_run:
+        if (frames_.size() == floor_) return TVornOutcome::Ended;
+        pc = LeaveFrame();
+        continue;
+      case TVornOpCode::Jump:
+        pc += op.Arg;
+        if (rt_.Stopping()) [[unlikely]]
+          return Unwind(op.Scope);
+        continue;
+      case TVornOpCode::JumpIfZero: {
+        bool ranCode = false;
+        pc += PopInt(ranCode) == 0 ? op.Arg : 1;
+        if (ranCode && rt_.Stopping()) return Unwind(op.Scope);
+        continue;
+      }
+      case TVornOpCode::RunCode: {
+        TVornObject code = stack_.TakeBack();
+        pc = StartRun(code.TakeSource(), TVornFrame::PushResult, pc + 1);
         break;
       }
-      frames_.push_back(TVornFrame{pc + op.Arg, base_, TVornText(), op.Kind});
-      base_ = stack_.Size();
-      ++rt_.Depth;
-      ++pc;
-      break;
-    case TVornOpCode::TokenError:
-      WriteMessage(rt_.Output, TVornMessage::TokenError, kUnterminatedEscape);
-      [[fallthrough]];
-    case TVornOpCode::End:
-    end_of_run:
-      if (frames_.size() == floor_) return TVornOutcome::Ended;
-      pc = Leave();
-      break;
-    case TVornOpCode::Jump: pc += op.Arg; break;
-    case TVornOpCode::JumpIfZero: pc += PopInt() == 0 ? op.Arg : 1; break;
-    case TVornOpCode::RunCode: {
-      TVornObject code = stack_.TakeBack();
-      pc = StartRun(code.TakeSource(), TVornFrame::PushResult, pc + 1);
-      break;
-    }
-    case TVornOpCode::IfRun: {
-      TVornObject condition = stack_.TakeBack();
-      TVornObject body = stack_.TakeBack();
-      if (condition.AsInt(rt_) == 0)
-        ++pc;
-      else
-        pc = StartRun(body.TakeSource(), TVornFrame::DropResult, pc + 1);
-      break;
-    }
-    case TVornOpCode::ChooseRun: {
-      TVornObject condition = stack_.TakeBack();
-      TVornObject whenFalse = stack_.TakeBack();
-      TVornObject whenTrue = stack_.TakeBack();
-      TVornObject& chosen = condition.AsInt(rt_) != 0 ? whenTrue : whenFalse;
-      pc = StartRun(chosen.TakeSource(), TVornFrame::PushResult, pc + 1);
-      break;
-    }
-    case TVornOpCode::WhileRun: {
-      TVornObject condition = stack_.TakeBack();
-      TVornObject body = stack_.TakeBack();
-      // Both texts are taken once, before the first test (unlike "if", the
-      // condition's text always runs, whatever its kind).
-      TVornText test = condition.TakeSource();
-      TVornText pass = body.TakeSource();
-      if (frames_.capacity() - frames_.size() < 2) // both frames or neither
-        frames_.reserve(frames_.size() * 2 + 2);
-      frames_.push_back(TVornFrame{nullptr, 0, std::move(pass), TVornFrame::LoopBody});
-      frames_.push_back(TVornFrame{pc + 1, stack_.Size(), std::move(test), TVornFrame::Loop});
-      pc = &kLoopOps[0];
-      break;
-    }
-    case TVornOpCode::LoopTest: pc = LoopTest(); break;
-    case TVornOpCode::LoopCheck: pc = LoopCheck(); break;
-    case TVornOpCode::Yield: return TVornOutcome::Yielded;
+      case TVornOpCode::IfRun: {
+        TVornObject condition = stack_.TakeBack();
+        TVornObject body = stack_.TakeBack();
+        if (condition.AsInt(rt_) == 0)
+          ++pc;
+        else if (!rt_.Stopping())
+          pc = StartRun(body.TakeSource(), TVornFrame::DropResult, pc + 1);
+        break;
+      }
+      case TVornOpCode::ChooseRun: {
+        TVornObject condition = stack_.TakeBack();
+        TVornObject whenFalse = stack_.TakeBack();
+        TVornObject whenTrue = stack_.TakeBack();
+        TVornObject& chosen = condition.AsInt(rt_) != 0 ? whenTrue : whenFalse;
+        pc = StartRun(chosen.TakeSource(), TVornFrame::PushResult, pc + 1);
+        break;
+      }
+      case TVornOpCode::WhileRun: {
+        TVornObject condition = stack_.TakeBack();
+        TVornObject body = stack_.TakeBack();
+        // Both texts are taken once, before the first test (unlike "if", the
+        // condition's text always runs, whatever its kind).
+        TVornText test = condition.TakeSource();
+        TVornText pass = body.TakeSource();
+        frames_.reserve_more(2); // both frames or neither
+        frames_.push_back(TVornFrame{nullptr, nullptr, 0, std::move(pass), TVornFrame::LoopBody});
+        frames_.push_back(
+            TVornFrame{pc + 1, program_, stack_.Size(), std::move(test), TVornFrame::Loop});
+        pc = &kLoopOps[0];
+        break;
+      }
+      case TVornOpCode::LoopTest: pc = LoopTest(); break;
+      case TVornOpCode::LoopCheck: pc = LoopCheck(); break;
+      case TVornOpCode::Yield: return TVornOutcome::Yielded;
 
-#define VORN_FORMS_0(Id, Pushes)                                                                   \
-  case TVornOpCode::Id:                                                                            \
-    Nullary<&Rule##Id>(op);                                                                        \
-    ++pc;                                                                                          \
-    break;
+#define VORN_FORM_CASE(Code, Call)                                                                 \
+  case TVornOpCode::Code:                                                                          \
+    switch (Call) {                                                                                \
+    case TStep::Done: ++pc; continue;                                                              \
+    case TStep::RanCode:                                                                           \
+      if (rt_.Stopping()) return Unwind(op.Scope);                                                 \
+      ++pc;                                                                                        \
+      continue;                                                                                    \
+    case TStep::EndsRun:                                                                           \
+      if (op.Arg == 0) goto end_of_run;                                                            \
+      pc += op.Arg;                                                                                \
+      continue;                                                                                    \
+    }                                                                                              \
+    continue;
+#define VORN_FORMS_0(Id, Pushes) VORN_FORM_CASE(Id, Nullary<&Rule##Id>(op))
 #define VORN_FORMS_1_1(Id)                                                                         \
-  case TVornOpCode::Id##_S:                                                                        \
-    Unary<&Rule##Id, false>(op);                                                                   \
-    ++pc;                                                                                          \
-    break;                                                                                         \
-  case TVornOpCode::Id##_L:                                                                        \
-    Unary<&Rule##Id, true>(op);                                                                    \
-    ++pc;                                                                                          \
-    break;
+  VORN_FORM_CASE(Id##_S, (Unary<&Rule##Id, false>(op)))                                            \
+  VORN_FORM_CASE(Id##_L, (Unary<&Rule##Id, true>(op)))
 #define VORN_FORMS_1_0(Id)                                                                         \
-  case TVornOpCode::Id##_S:                                                                        \
-    Sink<&Rule##Id, false>(op);                                                                    \
-    ++pc;                                                                                          \
-    break;                                                                                         \
-  case TVornOpCode::Id##_L:                                                                        \
-    Sink<&Rule##Id, true>(op);                                                                     \
-    ++pc;                                                                                          \
-    break;
+  VORN_FORM_CASE(Id##_S, (Sink<&Rule##Id, false>(op)))                                             \
+  VORN_FORM_CASE(Id##_L, (Sink<&Rule##Id, true>(op)))
 #define VORN_FORMS_1(Id, Pushes) VORN_FORMS_1_##Pushes(Id)
-#define VORN_BINARY_FORM(Id, Form, Left, Right)                                                    \
-  case TVornOpCode::Id##_##Form:                                                                   \
-    if (!Binary<&Rule##Id, Left, Right>(op)) goto end_of_run;                                      \
-    ++pc;                                                                                          \
-    break;
 #define VORN_FORMS_2(Id, Pushes)                                                                   \
-  VORN_BINARY_FORM(Id, SS, false, false)                                                           \
-  VORN_BINARY_FORM(Id, SL, false, true)                                                            \
-  VORN_BINARY_FORM(Id, LS, true, false)                                                            \
-  VORN_BINARY_FORM(Id, LL, true, true)
+  VORN_FORM_CASE(Id##_SS, (Binary<&Rule##Id, false, false>(op)))                                   \
+  VORN_FORM_CASE(Id##_SL, (Binary<&Rule##Id, false, true>(op)))                                    \
+  VORN_FORM_CASE(Id##_LS, (Binary<&Rule##Id, true, false>(op)))                                    \
+  VORN_FORM_CASE(Id##_LL, (Binary<&Rule##Id, true, true>(op)))
 #define VORN_FORMS(Id, Spelling, Pops, Pushes, Role, Literal, Pure)                                \
   VORN_IF_##Role(VORN_FORMS_##Pops(Id, Pushes))
-      VORN_WORDS(VORN_FORMS)
+        VORN_WORDS(VORN_FORMS)
 #undef VORN_FORMS
 #undef VORN_FORMS_2
-#undef VORN_BINARY_FORM
 #undef VORN_FORMS_1
 #undef VORN_FORMS_1_0
 #undef VORN_FORMS_1_1
 #undef VORN_FORMS_0
+#undef VORN_FORM_CASE
+      }
+      // The control ops that start runs or run code come here.
+      if (rt_.Stopping()) return Unwind(op.Scope);
     }
+  } catch (const std::bad_alloc&) {
+    // The op at `pc` ran out of memory: the runtime stops there.
+    rt_.StopForMemory();
   }
+  return Unwind(pc->Scope);
 }
 
 const TVornProgram& EmptyProgram() {
@@ -374,14 +416,11 @@ const TVornProgram& EmptyProgram() {
 
 } // namespace
 
-TVornOutcome RunOps(TVornRuntime& runtime, const TVornOp* pc, size_t floor, size_t& base) {
-  TEngine engine(runtime, floor, base);
-  try {
-    return engine.Run(pc);
-  } catch (const std::bad_alloc&) {
-    runtime.StopForMemory();
-  }
-  return engine.Unwind();
+TVornOutcome RunOps(TVornRuntime& runtime, const TVornProgram& program, const TVornOp* pc,
+                    size_t floor, size_t& base) {
+  // A stopped runtime runs nothing more.
+  if (runtime.Stopping()) return TVornOutcome::Stopped;
+  return TEngine(runtime, program, floor, base).Run(pc);
 }
 
 const TVornProgram& ProgramOf(TVornRuntime& runtime, const TVornText& text) {
@@ -402,7 +441,7 @@ TVornObject RunNested(TVornRuntime& runtime, const TVornText& code) {
   try {
     TVornText held = code; // keeps the code alive while it runs
     const TVornProgram& program = ProgramOf(runtime, held);
-    RunOps(runtime, program.Ops.data(), runtime.Frames.size(), base);
+    RunOps(runtime, program, program.Ops.data(), runtime.Frames.size(), base);
   } catch (const std::bad_alloc&) {
     runtime.StopForMemory();
   }
@@ -417,11 +456,14 @@ TVornObject RunTopLevel(TVornRuntime& runtime, const TVornText& script) {
   size_t base = stack.Size();
   try {
     TVornCompiler compiler(runtime, script, /*keptWithText=*/false);
-    std::vector<TVornOp> ops;
+    TVornProgram part;
     for (;;) {
-      ops.clear();
-      compiler.Compile(ops, kChunkTokens);
-      if (RunOps(runtime, ops.data(), runtime.Frames.size(), base) != TVornOutcome::Yielded) break;
+      part.Ops.clear();
+      part.Scopes.resize(1);
+      compiler.Compile(part, kChunkTokens);
+      if (RunOps(runtime, part, part.Ops.data(), runtime.Frames.size(), base) !=
+          TVornOutcome::Yielded)
+        break;
     }
   } catch (const std::bad_alloc&) {
     runtime.StopForMemory();

@@ -20,10 +20,11 @@ enum class TVornOutcome {
   Stopped, // the runtime stops; every run above the floor has been left
 };
 
-// Runs ops from `pc` as the run whose stack starts at `base`, until that run
-// ends, a Yield, or the runtime stops. `floor` is the frame count at which
-// this run stands; `base` follows the run in progress.
-TVornOutcome RunOps(TVornRuntime& runtime, const TVornOp* pc, size_t floor, size_t& base);
+// Runs ops of `program` from `pc` as the run whose stack starts at `base`,
+// until that run ends, a Yield, or the runtime stops. `floor` is the frame
+// count at which this run stands; `base` follows the run in progress.
+TVornOutcome RunOps(TVornRuntime& runtime, const TVornProgram& program, const TVornOp* pc,
+                    size_t floor, size_t& base);
 
 // The compiled code of a text, compiled on first need and kept with the text.
 const TVornProgram& ProgramOf(TVornRuntime& runtime, const TVornText& text);

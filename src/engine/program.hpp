@@ -29,14 +29,18 @@ enum class TVornOpCode : uint8_t {
   // Push A. Insert A beneath the Arg values on top of the stack.
   Push,
   Insert,
-  // ";": the run's stack is emptied.
+  // ";": the run's stack (Arg values above the program's own) is emptied.
   Clear,
-  // Opens a nested run compiled in place (Kind: a TVornFrame kind); the
-  // op Arg places on is where the caller goes on when the run is left.
+  // Opens a nested run compiled in place (Kind: a TVornFrame kind). Its
+  // ops follow, and Leave ends it: the run's stack starts Arg values above
+  // the stack of the program's own run, and what the run leaves is its
+  // result, pushed or dropped as Kind says. These runs need no frame: where
+  // they start and end is known here.
   Enter,
-  // Leaves the innermost run: "return", the end of its text, or a token
-  // error (after its message).
+  Leave,
+  // Ends the program's own run: "return", or the end of its text.
   End,
+  // Writes the token error's message; the run's End or Leave follows.
   TokenError,
   // Jumps Arg ops on. JumpIfZero pops a value and jumps when its integer
   // conversion is 0.
@@ -65,17 +69,38 @@ enum class TVornOpCode : uint8_t {
 struct TVornOp {
   TVornOpCode Code = TVornOpCode::End;
   uint8_t Kind = 0;
+  // The nested run compiled in place that the op belongs to (see
+  // TVornProgram::Scopes); 0 for the program's own run.
+  uint16_t Scope = 0;
+  // A jump's distance, a run's stack offset, or for "/": how far on the
+  // Leave of its run lies (0: the program's own run ends).
   int32_t Arg = 0;
   TVornObject A;
   TVornObject B;
+};
+
+// A nested run compiled in place: the run around it, how its result is
+// handled, and where its stack starts above the program's own run. When the
+// runtime stops inside such a run, the engine ends it (and the runs around
+// it) from this.
+struct TVornScope {
+  uint16_t Parent;
+  uint8_t Kind;
+  uint32_t Offset;
 };
 
 // The compiled code of one text, kept with the text (see TVornCompiledCode).
 struct TVornProgram : TVornCompiledCode {
   TVornProgram() {
     Destroy = [](TVornCompiledCode* code) { delete static_cast<TVornProgram*>(code); };
+    Scopes.push_back(TVornScope{0, 0, 0});
   }
   std::vector<TVornOp> Ops;
+  // Scope 0 is the program's own run.
+  std::vector<TVornScope> Scopes;
 };
+
+// The most nested runs one program may compile in place.
+inline constexpr size_t kMaxScopes = UINT16_MAX;
 
 } // namespace vorn

@@ -32,18 +32,18 @@ namespace vorn {
 // The arithmetic itself, written once.
 
 // Integers wrap modulo 2^32.
-inline int32_t WrapAdd(int32_t i, int32_t j) {
+[[gnu::always_inline]] inline int32_t WrapAdd(int32_t i, int32_t j) {
   return static_cast<int32_t>(static_cast<uint32_t>(i) + static_cast<uint32_t>(j));
 }
-inline int32_t WrapSubtract(int32_t i, int32_t j) {
+[[gnu::always_inline]] inline int32_t WrapSubtract(int32_t i, int32_t j) {
   return static_cast<int32_t>(static_cast<uint32_t>(i) - static_cast<uint32_t>(j));
 }
-inline int32_t WrapMultiply(int32_t i, int32_t j) {
+[[gnu::always_inline]] inline int32_t WrapMultiply(int32_t i, int32_t j) {
   return static_cast<int32_t>(static_cast<uint32_t>(i) * static_cast<uint32_t>(j));
 }
 // Truncated toward zero; `divisor` is not 0. The one quotient beyond 32 bits
 // (the smallest integer by -1) wraps back to the smallest integer.
-inline int32_t WrapQuotient(int32_t dividend, int32_t divisor) {
+[[gnu::always_inline]] inline int32_t WrapQuotient(int32_t dividend, int32_t divisor) {
   return divisor == -1 ? WrapSubtract(0, dividend) : dividend / divisor;
 }
 
@@ -52,8 +52,8 @@ inline TVornObject FloatResult(long double exact) {
   return TVornObject(RoundToSingle(exact));
 }
 
-inline TVornObject Truth(bool holds) {
-  return TVornObject(int32_t(holds ? 1 : 0));
+[[gnu::always_inline]] inline void SetTruth(TVornObject& out, bool holds) {
+  out.SetInt(holds ? 1 : 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -62,10 +62,11 @@ inline TVornObject Truth(bool holds) {
 // "+", "-", "*": the kind tags choose the path. Two integers need no
 // conversion, which makes them the quick case of the same rule.
 template <class IntOp, class FloatOp>
-inline bool Arithmetic(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
-                       TVornObject& out, IntOp intOp, FloatOp floatOp) {
+[[gnu::always_inline]] inline bool Arithmetic(TVornRuntime& runtime, const TVornObject& left,
+                                              const TVornObject& right, TVornObject& out,
+                                              IntOp intOp, FloatOp floatOp) {
   if (left.Kind == vkInt && right.Kind == vkInt) {
-    out = TVornObject(intOp(left.IntValue, right.IntValue));
+    out.SetInt(intOp(left.IntValue, right.IntValue));
   } else if (left.IsFloat() || right.IsFloat()) {
     long double x = left.AsFloat(runtime);
     long double y = right.AsFloat(runtime);
@@ -73,7 +74,7 @@ inline bool Arithmetic(TVornRuntime& runtime, const TVornObject& left, const TVo
   } else {
     int32_t i = left.AsInt(runtime);
     int32_t j = right.AsInt(runtime);
-    out = TVornObject(intOp(i, j));
+    out.SetInt(intOp(i, j));
   }
   return true;
 }
@@ -81,18 +82,19 @@ inline bool Arithmetic(TVornRuntime& runtime, const TVornObject& left, const TVo
 // "<", "<=", ">", ">=": floating operands compare exactly as AsFloat gives
 // them (a NaN orders with nothing); otherwise as signed integers.
 template <class Relation>
-inline bool Ordering(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
-                     TVornObject& out, Relation holds) {
+[[gnu::always_inline]] inline bool Ordering(TVornRuntime& runtime, const TVornObject& left,
+                                            const TVornObject& right, TVornObject& out,
+                                            Relation holds) {
   if (left.Kind == vkInt && right.Kind == vkInt) {
-    out = Truth(holds(left.IntValue, right.IntValue));
+    SetTruth(out, holds(left.IntValue, right.IntValue));
   } else if (left.IsFloat() || right.IsFloat()) {
     long double x = left.AsFloat(runtime);
     long double y = right.AsFloat(runtime);
-    out = Truth(holds(x, y));
+    SetTruth(out, holds(x, y));
   } else {
     int32_t i = left.AsInt(runtime);
     int32_t j = right.AsInt(runtime);
-    out = Truth(holds(i, j));
+    SetTruth(out, holds(i, j));
   }
   return true;
 }
@@ -100,8 +102,8 @@ inline bool Ordering(TVornRuntime& runtime, const TVornObject& left, const TVorn
 // Whether "==" (or, when strict, "===") holds. A floating operand is never
 // equal, and strict equality asks for the same kind first; neither case
 // converts anything.
-inline bool Equal(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
-                  bool strict) {
+[[gnu::always_inline]] inline bool Equal(TVornRuntime& runtime, const TVornObject& left,
+                                         const TVornObject& right, bool strict) {
   if (strict && left.Kind != right.Kind) return false;
   if (left.IsFloat() || right.IsFloat()) return false;
   if (left.Kind == vkInt && right.Kind == vkInt) return left.IntValue == right.IntValue;
@@ -115,7 +117,8 @@ inline bool Equal(TVornRuntime& runtime, const TVornObject& left, const TVornObj
 
 // "$": the variable named by the value's text; a name never used before gets
 // an entry holding the default value.
-inline void RuleGet(TVornRuntime& runtime, const TVornObject& name, TVornObject& out) {
+[[gnu::always_inline]] inline void RuleGet(TVornRuntime& runtime, const TVornObject& name,
+                                           TVornObject& out) {
   if (name.Kind == vkString) {
     out = runtime.Variables.Find(name.Text).Value;
     return;
@@ -124,20 +127,20 @@ inline void RuleGet(TVornRuntime& runtime, const TVornObject& name, TVornObject&
   out = runtime.Variables.Find(key).Value;
 }
 
-inline bool RuleAdd(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
-                    TVornObject& out) {
+[[gnu::always_inline]] inline bool RuleAdd(TVornRuntime& runtime, const TVornObject& left,
+                                           const TVornObject& right, TVornObject& out) {
   return Arithmetic(runtime, left, right, out, WrapAdd,
                     [](long double x, long double y) { return x + y; });
 }
 
-inline bool RuleSubtract(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
-                         TVornObject& out) {
+[[gnu::always_inline]] inline bool RuleSubtract(TVornRuntime& runtime, const TVornObject& left,
+                                                const TVornObject& right, TVornObject& out) {
   return Arithmetic(runtime, left, right, out, WrapSubtract,
                     [](long double x, long double y) { return x - y; });
 }
 
-inline bool RuleMultiply(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
-                         TVornObject& out) {
+[[gnu::always_inline]] inline bool RuleMultiply(TVornRuntime& runtime, const TVornObject& left,
+                                                const TVornObject& right, TVornObject& out) {
   return Arithmetic(runtime, left, right, out, WrapMultiply,
                     [](long double x, long double y) { return x * y; });
 }
@@ -145,8 +148,8 @@ inline bool RuleMultiply(TVornRuntime& runtime, const TVornObject& left, const T
 // "/": on the integer path the divisor is converted first, and a zero
 // divisor writes the message and ends the run (false). The floating path
 // tests nothing: IEEE 754 gives a signed infinity or a NaN.
-inline bool RuleDivide(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
-                       TVornObject& out) {
+[[gnu::always_inline]] inline bool RuleDivide(TVornRuntime& runtime, const TVornObject& left,
+                                              const TVornObject& right, TVornObject& out) {
   if (left.IsFloat() || right.IsFloat()) {
     long double x = left.AsFloat(runtime);
     long double y = right.AsFloat(runtime);
@@ -159,13 +162,13 @@ inline bool RuleDivide(TVornRuntime& runtime, const TVornObject& left, const TVo
     return false;
   }
   int32_t dividend = left.AsInt(runtime);
-  out = TVornObject(WrapQuotient(dividend, divisor));
+  out.SetInt(WrapQuotient(dividend, divisor));
   return true;
 }
 
 // ".": the right operand's text is made first, then the left one's.
-inline bool RuleConcat(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
-                       TVornObject& out) {
+[[gnu::always_inline]] inline bool RuleConcat(TVornRuntime& runtime, const TVornObject& left,
+                                              const TVornObject& right, TVornObject& out) {
   TVornText tail = right.AsString(runtime);
   TVornText head = left.AsString(runtime);
   out = TVornObject(TVornText::Concat(head, tail.View()));
@@ -174,8 +177,8 @@ inline bool RuleConcat(TVornRuntime& runtime, const TVornObject& left, const TVo
 
 // "=": the name is converted (a block name runs here), then the value is
 // stored as it is, and the value is the result.
-inline bool RuleSet(TVornRuntime& runtime, const TVornObject& name, const TVornObject& value,
-                    TVornObject& out) {
+[[gnu::always_inline]] inline bool RuleSet(TVornRuntime& runtime, const TVornObject& name,
+                                           const TVornObject& value, TVornObject& out) {
   if (name.Kind == vkString) {
     runtime.Variables.Find(name.Text).Value = value;
   } else {
@@ -186,47 +189,48 @@ inline bool RuleSet(TVornRuntime& runtime, const TVornObject& name, const TVornO
   return true;
 }
 
-inline bool RuleLess(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
-                     TVornObject& out) {
+[[gnu::always_inline]] inline bool RuleLess(TVornRuntime& runtime, const TVornObject& left,
+                                            const TVornObject& right, TVornObject& out) {
   return Ordering(runtime, left, right, out, [](auto x, auto y) { return x < y; });
 }
 
-inline bool RuleLessEqual(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
-                          TVornObject& out) {
+[[gnu::always_inline]] inline bool RuleLessEqual(TVornRuntime& runtime, const TVornObject& left,
+                                                 const TVornObject& right, TVornObject& out) {
   return Ordering(runtime, left, right, out, [](auto x, auto y) { return x <= y; });
 }
 
-inline bool RuleGreater(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
-                        TVornObject& out) {
+[[gnu::always_inline]] inline bool RuleGreater(TVornRuntime& runtime, const TVornObject& left,
+                                               const TVornObject& right, TVornObject& out) {
   return Ordering(runtime, left, right, out, [](auto x, auto y) { return x > y; });
 }
 
-inline bool RuleGreaterEqual(TVornRuntime& runtime, const TVornObject& left,
-                             const TVornObject& right, TVornObject& out) {
+[[gnu::always_inline]] inline bool RuleGreaterEqual(TVornRuntime& runtime, const TVornObject& left,
+                                                    const TVornObject& right, TVornObject& out) {
   return Ordering(runtime, left, right, out, [](auto x, auto y) { return x >= y; });
 }
 
-inline bool RuleEqual(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
-                      TVornObject& out) {
-  out = Truth(Equal(runtime, left, right, false));
+[[gnu::always_inline]] inline bool RuleEqual(TVornRuntime& runtime, const TVornObject& left,
+                                             const TVornObject& right, TVornObject& out) {
+  SetTruth(out, Equal(runtime, left, right, false));
   return true;
 }
 
-inline bool RuleNotEqual(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
-                         TVornObject& out) {
-  out = Truth(!Equal(runtime, left, right, false));
+[[gnu::always_inline]] inline bool RuleNotEqual(TVornRuntime& runtime, const TVornObject& left,
+                                                const TVornObject& right, TVornObject& out) {
+  SetTruth(out, !Equal(runtime, left, right, false));
   return true;
 }
 
-inline bool RuleStrictEqual(TVornRuntime& runtime, const TVornObject& left,
-                            const TVornObject& right, TVornObject& out) {
-  out = Truth(Equal(runtime, left, right, true));
+[[gnu::always_inline]] inline bool RuleStrictEqual(TVornRuntime& runtime, const TVornObject& left,
+                                                   const TVornObject& right, TVornObject& out) {
+  SetTruth(out, Equal(runtime, left, right, true));
   return true;
 }
 
-inline bool RuleStrictNotEqual(TVornRuntime& runtime, const TVornObject& left,
-                               const TVornObject& right, TVornObject& out) {
-  out = Truth(!Equal(runtime, left, right, true));
+[[gnu::always_inline]] inline bool RuleStrictNotEqual(TVornRuntime& runtime,
+                                                      const TVornObject& left,
+                                                      const TVornObject& right, TVornObject& out) {
+  SetTruth(out, !Equal(runtime, left, right, true));
   return true;
 }
 
@@ -248,29 +252,32 @@ inline void WriteText(TVornRuntime& runtime, const TVornObject& value) {
   }
 }
 
-inline void RulePrint(TVornRuntime& runtime, const TVornObject& value) {
+[[gnu::always_inline]] inline void RulePrint(TVornRuntime& runtime, const TVornObject& value) {
   WriteText(runtime, value);
 }
 
-inline void RulePrintLine(TVornRuntime& runtime, const TVornObject& value) {
+[[gnu::always_inline]] inline void RulePrintLine(TVornRuntime& runtime, const TVornObject& value) {
   WriteText(runtime, value);
   runtime.Output.Write("\n");
 }
 
-inline void RuleToInt(TVornRuntime& runtime, const TVornObject& value, TVornObject& out) {
-  out = TVornObject(value.AsInt(runtime));
+[[gnu::always_inline]] inline void RuleToInt(TVornRuntime& runtime, const TVornObject& value,
+                                             TVornObject& out) {
+  out.SetInt(value.AsInt(runtime));
 }
 
 // "float": the same single rounding as every floating result.
-inline void RuleToFloat(TVornRuntime& runtime, const TVornObject& value, TVornObject& out) {
+[[gnu::always_inline]] inline void RuleToFloat(TVornRuntime& runtime, const TVornObject& value,
+                                               TVornObject& out) {
   out = FloatResult(value.AsFloat(runtime));
 }
 
-inline void RuleToString(TVornRuntime& runtime, const TVornObject& value, TVornObject& out) {
+[[gnu::always_inline]] inline void RuleToString(TVornRuntime& runtime, const TVornObject& value,
+                                                TVornObject& out) {
   out = TVornObject(value.AsString(runtime));
 }
 
-inline void RuleHelloWorld(TVornRuntime& runtime) {
+[[gnu::always_inline]] inline void RuleHelloWorld(TVornRuntime& runtime) {
   runtime.Output.Write("Hello World!\n");
 }
 

@@ -15,7 +15,11 @@
 //             Own: the run's own action (";", "return", the empty word)
 //   Literal   Yes when its operands may come straight from literals of the
 //             text: the engine then has a form of the word that reads the
-//             literal without the stack
+//             literal without the stack. Number when moreover the word uses
+//             its operands only through their numbers (their integer and
+//             floating conversions), so that a literal spelling an integer
+//             exactly as the integer is written may be read once, as that
+//             integer
 //   Pure      Yes when, given operands that are no blocks, the rule has no
 //             effect besides its result, so the compiler may work it out
 //             ahead (a word that writes, reads or stores never is)
@@ -30,19 +34,19 @@
 #define VORN_WORDS(X)                                                                              \
   X(Clear, ";", 0, 0, Own, No, No)                                                                 \
   X(Get, "$", 1, 1, Value, Yes, No)                                                                \
-  X(Add, "+", 2, 1, Value, Yes, Yes)                                                               \
-  X(Subtract, "-", 2, 1, Value, Yes, Yes)                                                          \
-  X(Multiply, "*", 2, 1, Value, Yes, Yes)                                                          \
-  X(Divide, "/", 2, 1, Value, Yes, Yes)                                                            \
+  X(Add, "+", 2, 1, Value, Number, Yes)                                                            \
+  X(Subtract, "-", 2, 1, Value, Number, Yes)                                                       \
+  X(Multiply, "*", 2, 1, Value, Number, Yes)                                                       \
+  X(Divide, "/", 2, 1, Value, Number, Yes)                                                         \
   X(Concat, ".", 2, 1, Value, Yes, Yes)                                                            \
   X(Run, "!", 1, 1, Control, Yes, No)                                                              \
   X(Set, "=", 2, 1, Value, Yes, No)                                                                \
-  X(Less, "<", 2, 1, Value, Yes, Yes)                                                              \
-  X(LessEqual, "<=", 2, 1, Value, Yes, Yes)                                                        \
-  X(Greater, ">", 2, 1, Value, Yes, Yes)                                                           \
-  X(GreaterEqual, ">=", 2, 1, Value, Yes, Yes)                                                     \
-  X(Equal, "==", 2, 1, Value, Yes, Yes)                                                            \
-  X(NotEqual, "!=", 2, 1, Value, Yes, Yes)                                                         \
+  X(Less, "<", 2, 1, Value, Number, Yes)                                                           \
+  X(LessEqual, "<=", 2, 1, Value, Number, Yes)                                                     \
+  X(Greater, ">", 2, 1, Value, Number, Yes)                                                        \
+  X(GreaterEqual, ">=", 2, 1, Value, Number, Yes)                                                  \
+  X(Equal, "==", 2, 1, Value, Number, Yes)                                                         \
+  X(NotEqual, "!=", 2, 1, Value, Number, Yes)                                                      \
   X(StrictEqual, "===", 2, 1, Value, Yes, Yes)                                                     \
   X(StrictNotEqual, "!==", 2, 1, Value, Yes, Yes)                                                  \
   X(If, "if", 2, 0, Control, Yes, No)                                                              \
@@ -77,12 +81,14 @@ inline constexpr size_t kWordCount = static_cast<size_t>(TVornWord::None);
 
 enum class TVornRole : uint8_t { Value, Control, Own };
 
+enum class TVornLiteralForm : uint8_t { No, Yes, Number };
+
 struct TVornWordInfo {
   std::string_view Spelling;
   uint8_t Pops;
   uint8_t Pushes;
   TVornRole Role;
-  bool Literal;
+  TVornLiteralForm Literal;
   bool Pure;
 };
 
@@ -93,7 +99,7 @@ inline constexpr bool No = false;
 
 inline constexpr std::array<TVornWordInfo, kWordCount> kWords = {{
 #define VORN_WORD_INFO(Id, Spelling, Pops, Pushes, Role, Literal, Pure)                            \
-  {Spelling, Pops, Pushes, TVornRole::Role, word_table::Literal, word_table::Pure},
+  {Spelling, Pops, Pushes, TVornRole::Role, TVornLiteralForm::Literal, word_table::Pure},
     VORN_WORDS(VORN_WORD_INFO)
 #undef VORN_WORD_INFO
 }};

@@ -64,12 +64,23 @@ foreach(component IN LISTS CPACK_COMPONENTS_ALL)
   install(FILES ${vorn_debian_dir}/copyright ${vorn_debian_dir}/changelog
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
     COMPONENT ${component} EXCLUDE_FROM_ALL)
-  if(EXISTS ${vorn_debian_dir}/${package}.lintian-overrides)
-    install(FILES ${vorn_debian_dir}/${package}.lintian-overrides
-      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${package}
-      COMPONENT ${component} EXCLUDE_FROM_ALL)
-  endif()
 endforeach()
+# The override for a statically linked program applies only when it is one;
+# lintian reports an override that matches nothing.
+set(vorn_overrides ${PROJECT_BINARY_DIR}/debian/vorn.lintian-overrides)
+get_target_property(vorn_link_options vorn LINK_OPTIONS)
+set(vorn_override_parts ${vorn_debian_dir}/vorn.lintian-overrides)
+if("-static" IN_LIST vorn_link_options)
+  list(APPEND vorn_override_parts ${vorn_debian_dir}/vorn.static.lintian-overrides)
+endif()
+set(vorn_override_text)
+foreach(part IN LISTS vorn_override_parts)
+  file(READ ${part} text)
+  string(APPEND vorn_override_text "${text}")
+endforeach()
+file(CONFIGURE OUTPUT ${vorn_overrides} CONTENT "${vorn_override_text}" @ONLY)
+install(FILES ${vorn_overrides} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+  RENAME vorn COMPONENT interpreter EXCLUDE_FROM_ALL)
 
 # Read by cmake/VornDebianFinish.cmake when cpack runs.
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/VornDebianFinish.cmake)

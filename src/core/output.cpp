@@ -7,7 +7,9 @@
 
 namespace vorn {
 
-TVornOutput::TVornOutput() : TVornOutput(Sink(&TVornOutput::WriteToStandardOutput)) {}
+TVornOutput::TVornOutput() : TVornOutput(Sink(&TVornOutput::WriteToStandardOutput)) {
+  flushEachLine_ = StandardOutputIsTerminal();
+}
 
 TVornOutput::TVornOutput(Sink sink) : sink_(std::move(sink)) {
   buffer_.reserve(kBufferSize);
@@ -27,6 +29,10 @@ bool TVornOutput::WriteToStandardOutput(std::string_view bytes) {
   return true;
 }
 
+bool TVornOutput::StandardOutputIsTerminal() {
+  return ::isatty(1) == 1;
+}
+
 void TVornOutput::Write(std::string_view bytes) {
   if (failed_) return;
   while (!bytes.empty()) {
@@ -38,7 +44,7 @@ void TVornOutput::Write(std::string_view bytes) {
       ++plain;
     }
     bytes.remove_prefix(plain);
-    if (buffer_.size() >= kBufferSize) Drain();
+    if (buffer_.size() >= kBufferSize || (found && flushEachLine_)) Drain();
     if (failed_) return;
   }
 }

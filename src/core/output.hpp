@@ -4,6 +4,10 @@
 // order it is produced. Every line feed goes out as carriage return plus line
 // feed. Failed writes are not reported: the script goes on and the rest of
 // its output is dropped.
+//
+// Bytes are held back until the buffer fills or Flush, so that a script that
+// writes to a pipe or a file costs few system calls. At a terminal someone
+// watches the lines as they come: there every line feed flushes.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +23,8 @@ public:
   // false when the bytes could not be written; nothing is sent after that.
   using Sink = std::function<bool(std::string_view bytes)>;
 
-  // Writes to standard output (file descriptor 1).
+  // Writes to standard output (file descriptor 1), flushing at every line
+  // feed when that is a terminal. Whether it is one is asked once, here.
   TVornOutput();
   explicit TVornOutput(Sink sink);
   TVornOutput(const TVornOutput&) = delete;
@@ -30,6 +35,7 @@ public:
   void Flush();
 
   static bool WriteToStandardOutput(std::string_view bytes);
+  static bool StandardOutputIsTerminal();
 
 private:
   static constexpr size_t kBufferSize = 1 << 16;
@@ -38,6 +44,7 @@ private:
   Sink sink_;
   std::string buffer_;
   bool failed_ = false;
+  bool flushEachLine_ = false;
 };
 
 } // namespace vorn

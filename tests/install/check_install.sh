@@ -3,10 +3,10 @@
 #   bash tests/install/check_install.sh        (from the repository root)
 #
 # Builds vorn in a temporary directory, installs it under a DESTDIR with a
-# non-default prefix, builds programs against the installed CMake package and
-# pkg-config module and runs them, then makes the Debian package with
-# `cpack -G DEB`, unpacks it and runs the packaged vorn. Exits non-zero at
-# the first failed check. Set KEEP_WORK=1 to keep the temporary directory.
+# non-default prefix, and builds programs against the installed CMake package
+# and pkg-config module and runs them. Exits non-zero at the first failed
+# check. Set KEEP_WORK=1 to keep the temporary directory.
+# (tests/install/check_debian.sh checks the Debian packages.)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source_dir=$PWD
@@ -22,7 +22,6 @@ install_missing() {
   command -v cmake >/dev/null || missing+=(cmake)
   command -v c++ >/dev/null || missing+=(g++)
   command -v pkg-config >/dev/null || missing+=(pkg-config)
-  command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
   if [ ${#missing[@]} -gt 0 ]; then
     echo "installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
@@ -70,7 +69,10 @@ DESTDIR=$stage cmake --install "$build" --prefix "$prefix" >"$work/install.log" 
 expected_files=(bin/vorn include/vorn/vorn.hpp lib/libvorn.a
   lib/cmake/vorn/vornConfig.cmake lib/cmake/vorn/vornConfigVersion.cmake
   lib/cmake/vorn/vornTargets.cmake lib/pkgconfig/vorn.pc
-  share/doc/vorn/examples/embed/main.cpp)
+  share/doc/vorn/examples/embed/main.cpp share/doc/vorn/LICENSE
+  share/vim/vimfiles/pack/dist-bundle/start/vorn/ftdetect/vorn.vim
+  share/vim/vimfiles/pack/dist-bundle/start/vorn/syntax/vorn.vim
+  share/vorn/textmate/vorn.tmLanguage.json)
 # The manual, guide and examples come with the tree when they exist.
 [ -f man/vorn.1 ] && expected_files+=(share/man/man1/vorn.1)
 for guide in README.md docs/*.md; do
@@ -91,6 +93,14 @@ if grep -rlE "$source_dir|$build" "$root/lib/cmake" "$root/lib/pkgconfig"; then
   fail "installed package files name the source or build directory"
 fi
 [ ! -e "$root/include/core" ] || fail "internal headers were installed"
+# Debian's own files go into the packages only.
+for file in share/doc/vorn/copyright share/doc/vorn/changelog share/lintian; do
+  [ ! -e "$root/$file" ] || fail "a plain installation has $prefix/$file"
+done
+if [ -f man/vorn.1 ]; then
+  grep -q "^\.Pa $prefix/share/doc/vorn/examples/ " "$root/share/man/man1/vorn.1" ||
+    fail "the installed manual does not name the examples in $prefix/share/doc/vorn/examples/"
+fi
 
 step "installed vorn runs examples/hello.vorn"
 check_hello "$root/bin/vorn"
@@ -120,33 +130,4 @@ c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror tests/install/consumer/main.cpp 
 "$work/pc_consumer" || fail "pkg-config consumer"
 unset PKG_CONFIG_PATH
 
-step "Debian package with cpack -G DEB"
-(cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-deb=$(find "$build" -maxdepth 1 -name "vorn_${version}_*.deb" | head -n 1)
-[ -n "$deb" ] || fail "no vorn_${version}_*.deb in $build"
-echo "package: $(basename "$deb")"
-field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Package)" = vorn ] || fail "Package: $(field Package)"
-[ "$(field Version)" = "$version" ] || fail "Version: $(field Version), project version $version"
-[ "$(field Section)" = interpreters ] || fail "Section: $(field Section)"
-[ "$(field Maintainer)" = "vorn developers" ] || fail "Maintainer: $(field Maintainer)"
-[ -n "$(field Description)" ] || fail "no Description"
-depends=$(field Depends)
-# A dynamically linked vorn needs the C and C++ runtimes; a static one (the
-# default build) needs nothing at run time.
-if readelf -d "$build/vorn" 2>/dev/null | grep -q NEEDED; then
-  for library in libc6 libstdc++6; do
-    [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
-  done
-fi
-echo "metadata: $(field Package) $(field Version) $(field Architecture), section $(field Section)"
-echo "depends: $depends"
-
-step "packaged vorn runs examples/hello.vorn"
-dpkg-deb -x "$deb" "$work/deb"
-[ -x "$work/deb/usr/bin/vorn" ] || fail "the package has no usr/bin/vorn"
-[ -f "$work/deb/usr/include/vorn/vorn.hpp" ] || fail "the package has no usr/include/vorn/vorn.hpp"
-check_hello "$work/deb/usr/bin/vorn"
-
-echo "== install and package checks passed"
+echo "== install checks passed"

@@ -16,6 +16,8 @@ namespace {
 struct TSlot {
   bool Literal = false;
   TVornObject Value;
+  // For a computed value: the op that pushed it.
+  size_t Producer = SIZE_MAX;
 };
 
 // A few values for working out a pure word ahead through its stack-facing
@@ -44,14 +46,14 @@ constexpr std::array<TVornOpCode, kWordCount> BuildFirstForms() {
 
 constexpr std::array<TVornOpCode, kWordCount> kFirstForm = BuildFirstForms();
 
-// The op of a value word whose operands come from literals as `literal`
-// says, left operand first.
-TVornOpCode FormOf(TVornWord word, bool leftLiteral, bool rightLiteral) {
+// The op of a value word whose operands come from where `left` and `right`
+// say (for one operand, `left`).
+TVornOpCode FormOf(TVornWord word, TVornSource left, TVornSource right) {
   auto first = static_cast<unsigned>(kFirstForm[static_cast<size_t>(word)]);
   unsigned form = 0;
   switch (InfoOf(word).Pops) {
-  case 2: form = (leftLiteral ? 2u : 0u) + (rightLiteral ? 1u : 0u); break;
-  case 1: form = leftLiteral ? 1u : 0u; break;
+  case 2: form = left * 3u + right; break;
+  case 1: form = left; break;
   default: break;
   }
   return static_cast<TVornOpCode>(first + form);
@@ -63,6 +65,21 @@ void ReadAsNumber(TSlot& slot) {
   int32_t value = 0;
   if (slot.Literal && slot.Value.Kind == vkString && SpellsInt(slot.Value.Text.View(), value))
     slot.Value = TVornObject(value);
+}
+
+// Whether `slot` was pushed by the last op of `ops`, a read of a variable
+// named by a string literal ("name $").
+bool ReadJustBefore(const std::vector<TVornOp>& ops, const TSlot& slot) {
+  return !slot.Literal && !ops.empty() && slot.Producer == ops.size() - 1 &&
+         ops.back().Code == FormOf(TVornWord::Get, kFromLiteral, kFromStack) &&
+         ops.back().A.Kind == vkString;
+}
+
+// Takes that read back out of the code; gives the variable's name.
+TVornObject TakeRead(std::vector<TVornOp>& ops) {
+  TVornObject name = std::move(ops.back().A);
+  ops.pop_back();
+  return name;
 }
 
 // Whether "/" with these operands surely takes the floating path or has a
@@ -105,8 +122,8 @@ struct TVornCompiler::TLevel {
     return count;
   }
   void PushLiteral(TVornObject value) { Stack.push_back(TSlot{true, std::move(value)}); }
-  void PushComputed() {
-    Stack.push_back(TSlot{false, TVornObject()});
+  void PushComputed(size_t producer) {
+    Stack.push_back(TSlot{false, TVornObject(), producer});
     ++OnStack;
   }
   // The top slot, taken off; an empty stack gives the default value.
@@ -301,18 +318,37 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
     return;
   }
 
-  size_t emitted = Emit(FormOf(word, left.Literal && pops >= 1, right.Literal && pops >= 2));
+  TVornSource leftSource = left.Literal ? kFromLiteral : kFromStack;
+  TVornSource rightSource = right.Literal ? kFromLiteral : kFromStack;
+  TVornObject leftName, rightName;
+  // A variable read by the op just before (or by the two just before, in
+  // order) is read by this word's op itself, at the same point in time.
+  if (pops == 2 && ReadJustBefore(*ops_, right)) {
+    rightSource = kFromVariable;
+    rightName = TakeRead(*ops_);
+    if (ReadJustBefore(*ops_, left)) {
+      leftSource = kFromVariable;
+      leftName = TakeRead(*ops_);
+    }
+  } else if (pops >= 1 && right.Literal && ReadJustBefore(*ops_, left)) {
+    leftSource = kFromVariable;
+    leftName = TakeRead(*ops_);
+  }
+
+  size_t emitted = Emit(FormOf(word, leftSource, rightSource));
   if (mayEnd) level.EndingOps.push_back(emitted);
   TVornOp& op = (*ops_)[emitted];
   if (left.Literal) op.A = std::move(left.Value);
   if (right.Literal) op.B = std::move(right.Value);
+  if (leftSource == kFromVariable) op.A = std::move(leftName);
+  if (rightSource == kFromVariable) op.B = std::move(rightName);
   if (info.Pushes == 0) return;
   // "=" of a literal value pushes that value: it can stay held back.
   if (word == TVornWord::Set && left.Literal && right.Literal) {
     level.PushLiteral(op.B);
     return;
   }
-  level.PushComputed();
+  level.PushComputed(emitted);
 }
 
 bool TVornCompiler::CanInline(const TVornObject& code) const {
@@ -350,7 +386,7 @@ void TVornCompiler::RunWord(TLevel& level) {
     level.Pop();
     Emit(TVornOpCode::RunCode);
   }
-  level.PushComputed();
+  level.PushComputed(SIZE_MAX);
 }
 
 // A condition converted by "if" or "?": a literal that is no block is
@@ -393,7 +429,7 @@ void TVornCompiler::ChooseWord(TLevel& level) {
     for (int i = 0; i < 3; ++i)
       level.Pop();
     Emit(TVornOpCode::ChooseRun);
-    level.PushComputed();
+    level.PushComputed(SIZE_MAX);
     return;
   }
   if (!KnownCondition(level.Peek(0))) level.MaterialiseTop(*ops_, 1);
@@ -411,7 +447,7 @@ void TVornCompiler::ChooseWord(TLevel& level) {
     InlineRun(level, TVornFrame::PushResult, falseBranch.Value);
     PatchToHere(toEnd);
   }
-  level.PushComputed();
+  level.PushComputed(SIZE_MAX);
 }
 
 void TVornCompiler::WhileWord(TLevel& level) {

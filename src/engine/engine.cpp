@@ -44,9 +44,10 @@ private:
   const TVornOp* LoopCheck();
   int32_t PopInt(bool& ranCode);
 
-  template <auto Rule, bool LeftLiteral, bool RightLiteral> TStep Binary(const TVornOp& op);
-  template <auto Rule, bool Literal> TStep Unary(const TVornOp& op);
-  template <auto Rule, bool Literal> TStep Sink(const TVornOp& op);
+  template <TVornSource Source> const TVornObject& Operand(const TVornObject& literal);
+  template <auto Rule, TVornSource Left, TVornSource Right> TStep Binary(const TVornOp& op);
+  template <auto Rule, TVornSource Source> TStep Unary(const TVornOp& op);
+  template <auto Rule, TVornSource Source> TStep Sink(const TVornOp& op);
   template <auto Rule> TStep Nullary(const TVornOp&) {
     Rule(rt_);
     return TStep::Done;
@@ -60,62 +61,73 @@ private:
   const TVornProgram* program_; // the program whose ops run
 };
 
-// A value word on two operands. While no operand is a block, no code runs,
-// so the operands are used where they lie and the result is written over
-// the left one (a rule reads its operands before it writes its result). A
-// block operand runs code, which may grow the stack: such operands are taken
-// off it first.
-template <auto Rule, bool LeftLiteral, bool RightLiteral>
-[[gnu::always_inline]] inline TStep TEngine::Binary(const TVornOp& op) {
-  if constexpr (LeftLiteral && RightLiteral) {
-    TVornObject out;
-    if (!Rule(rt_, op.A, op.B, out)) return TStep::EndsRun;
-    // "=" of a literal pushes that literal, which the compiler holds back
-    // with the rest of the literals: nothing goes on the stack.
-    if constexpr (Rule != &RuleSet) stack_.Push(std::move(out));
-    return TStep::Done;
-  } else if constexpr (LeftLiteral || RightLiteral) {
-    TVornObject& operand = stack_.Back();
-    if (operand.Kind != vkBlock) [[likely]] {
-      bool goesOn =
-          LeftLiteral ? Rule(rt_, op.A, operand, operand) : Rule(rt_, operand, op.B, operand);
-      if (goesOn) return TStep::Done;
-      stack_.DropBack();
-      return TStep::EndsRun;
-    }
-    TVornObject taken = stack_.TakeBack();
-    TVornObject out;
-    bool goesOn = LeftLiteral ? Rule(rt_, op.A, taken, out) : Rule(rt_, taken, op.B, out);
-    if (!goesOn) return TStep::EndsRun;
-    stack_.Push(std::move(out));
-    return TStep::RanCode;
-  } else {
-    TVornObject& left = stack_.At(stack_.Size() - 2);
-    TVornObject& right = stack_.Back();
-    if (left.Kind != vkBlock && right.Kind != vkBlock) [[likely]] {
-      bool goesOn = Rule(rt_, left, right, left);
-      stack_.DropBack();
-      if (goesOn) return TStep::Done;
-      stack_.DropBack();
-      return TStep::EndsRun;
-    }
-    TVornObject takenRight = stack_.TakeBack();
-    TVornObject takenLeft = stack_.TakeBack();
-    TVornObject out;
-    if (!Rule(rt_, takenLeft, takenRight, out)) return TStep::EndsRun;
-    stack_.Push(std::move(out));
-    return TStep::RanCode;
-  }
+// A value word's operands. While no operand is a block, no code runs, so
+// the operands are used where they lie (on the stack, in the op, in the
+// variable table) and the result is written over the stack operand below
+// it, or pushed (a rule reads its operands before it writes its result). A
+// block operand runs code, which may grow the stack and change variables:
+// such operands are copied or taken off the stack first.
+template <TVornSource Source>
+[[gnu::always_inline]] inline const TVornObject& TEngine::Operand(const TVornObject& literal) {
+  if constexpr (Source == kFromVariable) return rt_.Variables.Find(literal.Text).Value;
+  return literal;
 }
 
-template <auto Rule, bool Literal>
-[[gnu::always_inline]] inline TStep TEngine::Unary(const TVornOp& op) {
-  if constexpr (Literal) {
-    // A literal operand is no block: no code runs.
-    TVornObject& slot = stack_.PushDefault();
-    Rule(rt_, op.A, slot);
-    return TStep::Done;
+template <auto Rule, TVornSource Left, TVornSource Right>
+[[gnu::always_inline]] inline TStep TEngine::Binary(const TVornOp& op) {
+  constexpr int onStack = (Left == kFromStack) + (Right == kFromStack);
+  const TVornObject* left;
+  const TVornObject* right;
+  if constexpr (onStack == 2) {
+    left = &stack_.At(stack_.Size() - 2);
+    right = &stack_.Back();
   } else {
+    if constexpr (Left == kFromStack)
+      left = &stack_.Back();
+    else
+      left = &Operand<Left>(op.A);
+    if constexpr (Right == kFromStack)
+      right = &stack_.Back();
+    else
+      right = &Operand<Right>(op.B);
+  }
+  if (left->Kind != vkBlock && right->Kind != vkBlock) [[likely]] {
+    if constexpr (onStack == 2) {
+      TVornObject& slot = stack_.At(stack_.Size() - 2);
+      bool goesOn = Rule(rt_, *left, *right, slot);
+      stack_.DropBack();
+      if (goesOn) return TStep::Done;
+      stack_.DropBack();
+      return TStep::EndsRun;
+    } else if constexpr (onStack == 1) {
+      TVornObject& slot = stack_.Back();
+      if (Rule(rt_, *left, *right, slot)) return TStep::Done;
+      stack_.DropBack();
+      return TStep::EndsRun;
+    } else if constexpr (Rule == &RuleSet && Left == kFromLiteral && Right == kFromLiteral) {
+      // "=" of a literal pushes that literal, which the compiler holds back
+      // with the rest of the literals: nothing goes on the stack.
+      TVornObject out;
+      Rule(rt_, *left, *right, out);
+      return TStep::Done;
+    } else {
+      TVornObject out;
+      if (!Rule(rt_, *left, *right, out)) return TStep::EndsRun;
+      stack_.Push(std::move(out));
+      return TStep::Done;
+    }
+  }
+  TVornObject takenRight = Right == kFromStack ? stack_.TakeBack() : *right;
+  TVornObject takenLeft = Left == kFromStack ? stack_.TakeBack() : *left;
+  TVornObject out;
+  if (!Rule(rt_, takenLeft, takenRight, out)) return TStep::EndsRun;
+  stack_.Push(std::move(out));
+  return TStep::RanCode;
+}
+
+template <auto Rule, TVornSource Source>
+[[gnu::always_inline]] inline TStep TEngine::Unary(const TVornOp& op) {
+  if constexpr (Source == kFromStack) {
     TVornObject& value = stack_.Back();
     if (value.Kind != vkBlock) [[likely]] {
       Rule(rt_, value, value);
@@ -126,19 +138,37 @@ template <auto Rule, bool Literal>
     Rule(rt_, taken, out);
     stack_.Push(std::move(out));
     return TStep::RanCode;
+  } else {
+    const TVornObject& value = Operand<Source>(op.A);
+    if (value.Kind != vkBlock) [[likely]] {
+      TVornObject& slot = stack_.PushDefault();
+      Rule(rt_, value, slot);
+      return TStep::Done;
+    }
+    TVornObject copy = value;
+    TVornObject out;
+    Rule(rt_, copy, out);
+    stack_.Push(std::move(out));
+    return TStep::RanCode;
   }
 }
 
-template <auto Rule, bool Literal>
+template <auto Rule, TVornSource Source>
 [[gnu::always_inline]] inline TStep TEngine::Sink(const TVornOp& op) {
-  if constexpr (Literal) {
-    Rule(rt_, op.A);
-    return TStep::Done;
-  } else {
+  if constexpr (Source == kFromStack) {
     TVornObject taken = stack_.TakeBack();
     bool block = taken.Kind == vkBlock;
     Rule(rt_, taken);
     return block ? TStep::RanCode : TStep::Done;
+  } else {
+    const TVornObject& value = Operand<Source>(op.A);
+    if (value.Kind != vkBlock) [[likely]] {
+      Rule(rt_, value);
+      return TStep::Done;
+    }
+    TVornObject copy = value;
+    Rule(rt_, copy);
+    return TStep::RanCode;
   }
 }
 
@@ -372,26 +402,35 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
     }                                                                                              \
     continue;
 #define VORN_FORMS_0(Id, Pushes) VORN_FORM_CASE(Id, Nullary<&Rule##Id>(op))
-#define VORN_FORMS_1_1(Id)                                                                         \
-  VORN_FORM_CASE(Id##_S, (Unary<&Rule##Id, false>(op)))                                            \
-  VORN_FORM_CASE(Id##_L, (Unary<&Rule##Id, true>(op)))
-#define VORN_FORMS_1_0(Id)                                                                         \
-  VORN_FORM_CASE(Id##_S, (Sink<&Rule##Id, false>(op)))                                             \
-  VORN_FORM_CASE(Id##_L, (Sink<&Rule##Id, true>(op)))
+#define VORN_FORMS_1_OF(Id, Shape)                                                                 \
+  VORN_FORM_CASE(Id##_S, (Shape<&Rule##Id, kFromStack>(op)))                                       \
+  VORN_FORM_CASE(Id##_L, (Shape<&Rule##Id, kFromLiteral>(op)))                                     \
+  VORN_FORM_CASE(Id##_V, (Shape<&Rule##Id, kFromVariable>(op)))
+#define VORN_FORMS_1_1(Id) VORN_FORMS_1_OF(Id, Unary)
+#define VORN_FORMS_1_0(Id) VORN_FORMS_1_OF(Id, Sink)
 #define VORN_FORMS_1(Id, Pushes) VORN_FORMS_1_##Pushes(Id)
+#define VORN_FORM_2(Id, Form, Left, Right)                                                         \
+  VORN_FORM_CASE(Id##_##Form, (Binary<&Rule##Id, Left, Right>(op)))
 #define VORN_FORMS_2(Id, Pushes)                                                                   \
-  VORN_FORM_CASE(Id##_SS, (Binary<&Rule##Id, false, false>(op)))                                   \
-  VORN_FORM_CASE(Id##_SL, (Binary<&Rule##Id, false, true>(op)))                                    \
-  VORN_FORM_CASE(Id##_LS, (Binary<&Rule##Id, true, false>(op)))                                    \
-  VORN_FORM_CASE(Id##_LL, (Binary<&Rule##Id, true, true>(op)))
+  VORN_FORM_2(Id, SS, kFromStack, kFromStack)                                                      \
+  VORN_FORM_2(Id, SL, kFromStack, kFromLiteral)                                                    \
+  VORN_FORM_2(Id, SV, kFromStack, kFromVariable)                                                   \
+  VORN_FORM_2(Id, LS, kFromLiteral, kFromStack)                                                    \
+  VORN_FORM_2(Id, LL, kFromLiteral, kFromLiteral)                                                  \
+  VORN_FORM_2(Id, LV, kFromLiteral, kFromVariable)                                                 \
+  VORN_FORM_2(Id, VS, kFromVariable, kFromStack)                                                   \
+  VORN_FORM_2(Id, VL, kFromVariable, kFromLiteral)                                                 \
+  VORN_FORM_2(Id, VV, kFromVariable, kFromVariable)
 #define VORN_FORMS(Id, Spelling, Pops, Pushes, Role, Literal, Pure)                                \
   VORN_IF_##Role(VORN_FORMS_##Pops(Id, Pushes))
         VORN_WORDS(VORN_FORMS)
 #undef VORN_FORMS
 #undef VORN_FORMS_2
+#undef VORN_FORM_2
 #undef VORN_FORMS_1
 #undef VORN_FORMS_1_0
 #undef VORN_FORMS_1_1
+#undef VORN_FORMS_1_OF
 #undef VORN_FORMS_0
 #undef VORN_FORM_CASE
       }

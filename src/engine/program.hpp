@@ -17,13 +17,19 @@
 
 namespace vorn {
 
-// The forms of a value word by where its operands come from: S from the
-// stack, L from a literal held by the op; left operand first.
+// The forms of a value word by where its operands come from, left operand
+// first: S from the stack, L a literal held by the op, V the variable a
+// literal held by the op names (the word reads it where "name $" would have
+// pushed it, just before).
 #define VORN_OP_FORMS_0(Id) Id,
-#define VORN_OP_FORMS_1(Id) Id##_S, Id##_L,
-#define VORN_OP_FORMS_2(Id) Id##_SS, Id##_SL, Id##_LS, Id##_LL,
+#define VORN_OP_FORMS_1(Id) Id##_S, Id##_L, Id##_V,
+#define VORN_OP_FORMS_2(Id)                                                                        \
+  Id##_SS, Id##_SL, Id##_SV, Id##_LS, Id##_LL, Id##_LV, Id##_VS, Id##_VL, Id##_VV,
 #define VORN_OP_FORMS(Id, Spelling, Pops, Pushes, Role, Literal, Pure)                             \
   VORN_IF_##Role(VORN_OP_FORMS_##Pops(Id))
+
+// Where an operand of a value word's op comes from (see VORN_OP_FORMS).
+enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
 
 enum class TVornOpCode : uint8_t {
   // Push A. Insert A beneath the Arg values on top of the stack.

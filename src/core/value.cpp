@@ -67,12 +67,19 @@ TVornText PlainAsString(const TVornObject& value) {
 }
 
 bool SpellsInt(std::string_view text, int32_t& value) noexcept {
-  if (text.empty() || text.size() >= size_t(kNumberTextSize)) return false;
-  int32_t read = ReadInt(text);
-  char digits[kNumberTextSize];
-  int length = WriteInt(read, digits);
-  if (std::string_view(digits, size_t(length)) != text) return false;
-  value = read;
+  // An optional minus sign, then digits without a leading zero (but "0"
+  // itself), within the 32-bit range: exactly the texts WriteInt writes.
+  size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+  size_t digits = text.size() - i;
+  if (digits == 0 || digits > 10 || (text[i] == '0' && (digits > 1 || i == 1))) return false;
+  int64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    magnitude = magnitude * 10 + (text[i] - '0');
+  }
+  int64_t signedValue = text[0] == '-' ? -magnitude : magnitude;
+  if (signedValue < INT32_MIN || signedValue > INT32_MAX) return false;
+  value = static_cast<int32_t>(signedValue);
   return true;
 }
 

@@ -126,6 +126,13 @@ struct TVornCompiler::TLevel {
     Stack.push_back(TSlot{false, TVornObject(), producer});
     ++OnStack;
   }
+  // Drops the slots from `index` up.
+  void DropFrom(size_t index) {
+    while (Stack.size() > index) {
+      if (!Stack.back().Literal) --OnStack;
+      Stack.pop_back();
+    }
+  }
   // The top slot, taken off; an empty stack gives the default value.
   TSlot Pop() {
     if (Stack.empty()) return TSlot{true, TVornObject()};
@@ -283,36 +290,40 @@ void TVornCompiler::Finish(TLevel& level, bool tokenError) {
 void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   const TVornWordInfo& info = InfoOf(word);
   const size_t pops = info.Pops;
+  if (pops == 0) {
+    Emit(FormOf(word, kFromStack, kFromStack));
+    return;
+  }
+  // Operands missing from the stack are default values, as popping an
+  // empty stack gives them.
+  while (level.Size() < pops)
+    level.Stack.insert(level.Stack.begin(), TSlot{true, TVornObject()});
+  const size_t first = level.Size() - pops;
   // A block operand runs code when it is converted, and a word without a
   // literal form takes all its operands from the stack.
-  for (size_t i = 0; i < pops && i < level.Size(); ++i) {
-    const TSlot& slot = level.Peek(i);
-    if (slot.Literal && (slot.Value.Kind == vkBlock || info.Literal == TVornLiteralForm::No))
-      level.Materialise(*ops_, level.Size() - 1 - i);
-  }
   bool runsCode = false;
-  for (size_t i = 0; i < pops; ++i)
-    runsCode = runsCode || !level.Peek(i).Literal;
-  bool mayEnd = word == TVornWord::Divide && !CannotDivideByZero(level.Peek(1), level.Peek(0));
+  for (size_t i = first; i < level.Size(); ++i) {
+    TSlot& slot = level.Stack[i];
+    if (slot.Literal && (slot.Value.Kind == vkBlock || info.Literal == TVornLiteralForm::No))
+      level.Materialise(*ops_, i);
+    runsCode = runsCode || !slot.Literal;
+  }
+  TSlot& left = level.Stack[first];
+  TSlot& right = level.Stack[first + pops - 1]; // the same slot for one operand
+  bool mayEnd = word == TVornWord::Divide && !CannotDivideByZero(left, right);
   if ((runsCode && info.Pushes == 0) || mayEnd) level.MaterialiseBelow(*ops_, pops);
-
-  TSlot right, left;
-  right.Literal = left.Literal = true;
-  if (pops >= 1) right = level.Pop();
-  if (pops >= 2) left = level.Pop();
-  // For one operand, it is the "left" (only) one.
-  if (pops == 1) std::swap(left, right);
-  bool allLiteral = left.Literal && right.Literal;
   if (info.Literal == TVornLiteralForm::Number) {
     ReadAsNumber(left);
     ReadAsNumber(right);
   }
+  bool allLiteral = left.Literal && right.Literal;
 
-  if (allLiteral && info.Pure && !mayEnd && pops > 0) {
+  if (allLiteral && info.Pure && !mayEnd) {
     // Worked out ahead: no operand is a block, so no code runs.
     TFoldStack fold;
     fold.Push(std::move(left.Value));
     if (pops == 2) fold.Push(std::move(right.Value));
+    level.DropFrom(first);
     RunValueWord(word, fold, runtime_);
     level.PushLiteral(fold.Pop());
     return;
@@ -330,7 +341,7 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
       leftSource = kFromVariable;
       leftName = TakeRead(*ops_);
     }
-  } else if (pops >= 1 && right.Literal && ReadJustBefore(*ops_, left)) {
+  } else if ((pops == 1 || right.Literal) && ReadJustBefore(*ops_, left)) {
     leftSource = kFromVariable;
     leftName = TakeRead(*ops_);
   }
@@ -338,13 +349,17 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   size_t emitted = Emit(FormOf(word, leftSource, rightSource));
   if (mayEnd) level.EndingOps.push_back(emitted);
   TVornOp& op = (*ops_)[emitted];
-  if (left.Literal) op.A = std::move(left.Value);
-  if (right.Literal) op.B = std::move(right.Value);
+  if (leftSource == kFromLiteral) op.A = std::move(left.Value);
   if (leftSource == kFromVariable) op.A = std::move(leftName);
-  if (rightSource == kFromVariable) op.B = std::move(rightName);
+  if (pops == 2) {
+    if (rightSource == kFromLiteral) op.B = std::move(right.Value);
+    if (rightSource == kFromVariable) op.B = std::move(rightName);
+  }
+  // The operands leave the stack.
+  level.DropFrom(first);
   if (info.Pushes == 0) return;
   // "=" of a literal value pushes that value: it can stay held back.
-  if (word == TVornWord::Set && left.Literal && right.Literal) {
+  if (word == TVornWord::Set && leftSource == kFromLiteral && rightSource == kFromLiteral) {
     level.PushLiteral(op.B);
     return;
   }

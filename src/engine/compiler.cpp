@@ -276,7 +276,10 @@ void TVornCompiler::Finish(TLevel& level, bool tokenError) {
   if (!level.Stack.empty()) level.Materialise(*ops_, level.Size() - 1);
   if (tokenError) Emit(TVornOpCode::TokenError);
   if (level.Inline) {
-    size_t leave = Emit(TVornOpCode::Leave);
+    // A run that ends with its one result on its stack (or, when the result
+    // is dropped, with nothing) leaves everything where it goes.
+    bool kept = level.Kind == TVornFrame::DropResult ? level.OnStack == 0 : level.OnStack == 1;
+    size_t leave = Emit(kept ? TVornOpCode::LeaveKept : TVornOpCode::Leave);
     (*ops_)[leave].Kind = level.Kind;
     (*ops_)[leave].Arg = static_cast<int32_t>(level.Offset);
     for (size_t ending : level.EndingOps)

@@ -6,6 +6,7 @@
 #include "engine/compiler.hpp"
 #include "words/rules.hpp"
 
+#include <iterator>
 #include <new>
 
 namespace vorn {
@@ -111,10 +112,12 @@ template <auto Rule, TVornSource Left, TVornSource Right>
       Rule(rt_, *left, *right, out);
       return TStep::Done;
     } else {
-      TVornObject out;
-      if (!Rule(rt_, *left, *right, out)) return TStep::EndsRun;
-      stack_.Push(std::move(out));
-      return TStep::Done;
+      // The operands are literals and variables, not on the stack: the
+      // result is written straight into a new slot.
+      TVornObject& slot = stack_.PushDefault();
+      if (Rule(rt_, *left, *right, slot)) return TStep::Done;
+      stack_.DropBack();
+      return TStep::EndsRun;
     }
   }
   TVornObject takenRight = Right == kFromStack ? stack_.TakeBack() : *right;
@@ -292,125 +295,179 @@ TVornOutcome TEngine::Unwind(uint16_t scope) {
 
 // The op loop. Only a few things can stop the runtime: a run that may not
 // start, code run inside a word, a host's stop; so the loop asks whether it
-// stops after those ops alone (and at every jump and run entered, where a
-// stop from outside is seen).
+// stops after those ops alone, and at every jump, where a stop from outside
+// is seen. Each op goes straight on to the next one's code (a table of the
+// ops' labels, made from the same lists as the op codes).
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#endif
 TVornOutcome TEngine::Run(const TVornOp* pc) {
-  try {
-    for (;;) {
-      const TVornOp& op = *pc;
-      if (!BudgetLeft(rt_)) return Unwind(op.Scope);
-      switch (op.Code) {
-      case TVornOpCode::Push:
-        stack_.Push(op.A);
-        ++pc;
-        continue;
-      case TVornOpCode::Insert:
-        stack_.Insert(stack_.Size() - static_cast<size_t>(op.Arg), op.A);
-        ++pc;
-        continue;
-      case TVornOpCode::Clear:
-        stack_.Truncate(base_ + static_cast<size_t>(op.Arg));
-        ++pc;
-        continue;
-      case TVornOpCode::Enter:
-        if (rt_.Stopping() || rt_.Depth >= rt_.MaxDepth) [[unlikely]] {
-          // As a refused run: it gives the default value, and the runtime
-          // stops, so the op after it never runs.
-          rt_.StopForNesting();
-          if (op.Kind == TVornFrame::PushResult) stack_.Push(TVornObject());
-          return Unwind(op.Scope);
-        }
-        ++rt_.Depth;
-        ++pc;
-        continue;
-      case TVornOpCode::Leave:
-        LeaveScope(op.Kind, base_ + static_cast<size_t>(op.Arg));
-        ++pc;
-        continue;
-      case TVornOpCode::TokenError:
-        WriteMessage(rt_.Output, TVornMessage::TokenError, kUnterminatedEscape);
-        ++pc;
-        continue;
-      case TVornOpCode::End:
-      end_of_run:
-        if (frames_.size() == floor_) return TVornOutcome::Ended;
-        pc = LeaveFrame();
-        continue;
-      case TVornOpCode::Jump:
-        pc += op.Arg;
-        if (rt_.Stopping()) [[unlikely]]
-          return Unwind(op.Scope);
-        continue;
-      case TVornOpCode::JumpIfZero: {
-        bool ranCode = false;
-        pc += PopInt(ranCode) == 0 ? op.Arg : 1;
-        if (ranCode && rt_.Stopping()) return Unwind(op.Scope);
-        continue;
-      }
-      case TVornOpCode::RunCode: {
-        TVornObject code = stack_.TakeBack();
-        pc = StartRun(code.TakeSource(), TVornFrame::PushResult, pc + 1);
-        break;
-      }
-      case TVornOpCode::IfRun: {
-        TVornObject condition = stack_.TakeBack();
-        TVornObject body = stack_.TakeBack();
-        if (condition.AsInt(rt_) == 0)
-          ++pc;
-        else if (!rt_.Stopping())
-          pc = StartRun(body.TakeSource(), TVornFrame::DropResult, pc + 1);
-        break;
-      }
-      case TVornOpCode::ChooseRun: {
-        TVornObject condition = stack_.TakeBack();
-        TVornObject whenFalse = stack_.TakeBack();
-        TVornObject whenTrue = stack_.TakeBack();
-        TVornObject& chosen = condition.AsInt(rt_) != 0 ? whenTrue : whenFalse;
-        pc = StartRun(chosen.TakeSource(), TVornFrame::PushResult, pc + 1);
-        break;
-      }
-      case TVornOpCode::WhileRun: {
-        TVornObject condition = stack_.TakeBack();
-        TVornObject body = stack_.TakeBack();
-        // Both texts are taken once, before the first test (unlike "if", the
-        // condition's text always runs, whatever its kind).
-        TVornText test = condition.TakeSource();
-        TVornText pass = body.TakeSource();
-        frames_.reserve_more(2); // both frames or neither
-        frames_.push_back(TVornFrame{nullptr, nullptr, 0, std::move(pass), TVornFrame::LoopBody});
-        frames_.push_back(
-            TVornFrame{pc + 1, program_, stack_.Size(), std::move(test), TVornFrame::Loop});
-        pc = &kLoopOps[0];
-        break;
-      }
-      case TVornOpCode::LoopTest: pc = LoopTest(); break;
-      case TVornOpCode::LoopCheck: pc = LoopCheck(); break;
-      case TVornOpCode::Yield: return TVornOutcome::Yielded;
+#define VORN_LABEL(Code) &&op_##Code,
+#define VORN_LABELS_0(Id) VORN_LABEL(Id)
+#define VORN_LABELS_1(Id) VORN_LABEL(Id##_S) VORN_LABEL(Id##_L) VORN_LABEL(Id##_V)
+#define VORN_LABELS_2(Id)                                                                          \
+  VORN_LABEL(Id##_SS)                                                                              \
+  VORN_LABEL(Id##_SL) VORN_LABEL(Id##_SV) VORN_LABEL(Id##_LS) VORN_LABEL(Id##_LL)                  \
+      VORN_LABEL(Id##_LV) VORN_LABEL(Id##_VS) VORN_LABEL(Id##_VL) VORN_LABEL(Id##_VV)
+#define VORN_LABELS(Id, Spelling, Pops, Pushes, Role, Literal, Pure)                               \
+  VORN_IF_##Role(VORN_LABELS_##Pops(Id))
+  static void* const kLabels[] = {VORN_CONTROL_OPS(VORN_LABEL) VORN_WORDS(VORN_LABELS)};
+  static_assert(std::size(kLabels) == static_cast<size_t>(TVornOpCode::Count));
+#undef VORN_LABELS
+#undef VORN_LABELS_2
+#undef VORN_LABELS_1
+#undef VORN_LABELS_0
+#undef VORN_LABEL
+#define VORN_NEXT                                                                                  \
+  do {                                                                                             \
+    if (!BudgetLeft(rt_)) return Unwind(pc->Scope);                                                \
+    goto* kLabels[static_cast<uint8_t>(pc->Code)];                                                 \
+  } while (0)
+// After an op that may have stopped the runtime.
+#define VORN_CHECKED_NEXT                                                                          \
+  do {                                                                                             \
+    if (rt_.Stopping()) [[unlikely]]                                                               \
+      return Unwind(scope);                                                                        \
+    VORN_NEXT;                                                                                     \
+  } while (0)
 
-#define VORN_FORM_CASE(Code, Call)                                                                 \
-  case TVornOpCode::Code:                                                                          \
-    switch (Call) {                                                                                \
-    case TStep::Done: ++pc; continue;                                                              \
-    case TStep::RanCode:                                                                           \
-      if (rt_.Stopping()) return Unwind(op.Scope);                                                 \
-      ++pc;                                                                                        \
-      continue;                                                                                    \
-    case TStep::EndsRun:                                                                           \
-      if (op.Arg == 0) goto end_of_run;                                                            \
-      pc += op.Arg;                                                                                \
-      continue;                                                                                    \
-    }                                                                                              \
-    continue;
-#define VORN_FORMS_0(Id, Pushes) VORN_FORM_CASE(Id, Nullary<&Rule##Id>(op))
+  uint16_t scope = 0; // the scope of the op that ran last, for a stop after it
+  try {
+    VORN_NEXT;
+
+  op_Push:
+    stack_.Push(pc->A);
+    ++pc;
+    VORN_NEXT;
+  op_Insert:
+    stack_.Insert(stack_.Size() - static_cast<size_t>(pc->Arg), pc->A);
+    ++pc;
+    VORN_NEXT;
+  op_Clear:
+    stack_.Truncate(base_ + static_cast<size_t>(pc->Arg));
+    ++pc;
+    VORN_NEXT;
+  op_Enter:
+    if (rt_.Depth >= rt_.MaxDepth) [[unlikely]] {
+      // As a refused run: it gives the default value, and the runtime
+      // stops, so the op after it never runs.
+      rt_.StopForNesting();
+      if (pc->Kind == TVornFrame::PushResult) stack_.Push(TVornObject());
+      return Unwind(pc->Scope);
+    }
+    ++rt_.Depth;
+    ++pc;
+    VORN_NEXT;
+  op_Leave:
+    LeaveScope(pc->Kind, base_ + static_cast<size_t>(pc->Arg));
+    ++pc;
+    VORN_NEXT;
+  op_LeaveKept:
+    --rt_.Depth;
+    ++pc;
+    VORN_NEXT;
+  op_TokenError:
+    WriteMessage(rt_.Output, TVornMessage::TokenError, kUnterminatedEscape);
+    ++pc;
+    VORN_NEXT;
+  op_End:
+  end_of_run:
+    if (frames_.size() == floor_) return TVornOutcome::Ended;
+    pc = LeaveFrame();
+    VORN_NEXT;
+  op_Jump:
+    scope = pc->Scope;
+    pc += pc->Arg;
+    VORN_CHECKED_NEXT;
+  op_JumpIfZero : {
+    bool ranCode = false;
+    scope = pc->Scope;
+    pc += PopInt(ranCode) == 0 ? pc->Arg : 1;
+    if (!ranCode) VORN_NEXT;
+    VORN_CHECKED_NEXT;
+  }
+  op_RunCode : {
+    scope = pc->Scope;
+    TVornObject code = stack_.TakeBack();
+    pc = StartRun(code.TakeSource(), TVornFrame::PushResult, pc + 1);
+    VORN_CHECKED_NEXT;
+  }
+  op_IfRun : {
+    scope = pc->Scope;
+    TVornObject condition = stack_.TakeBack();
+    TVornObject body = stack_.TakeBack();
+    if (condition.AsInt(rt_) == 0)
+      ++pc;
+    else if (!rt_.Stopping())
+      pc = StartRun(body.TakeSource(), TVornFrame::DropResult, pc + 1);
+    VORN_CHECKED_NEXT;
+  }
+  op_ChooseRun : {
+    scope = pc->Scope;
+    TVornObject condition = stack_.TakeBack();
+    TVornObject whenFalse = stack_.TakeBack();
+    TVornObject whenTrue = stack_.TakeBack();
+    TVornObject& chosen = condition.AsInt(rt_) != 0 ? whenTrue : whenFalse;
+    pc = StartRun(chosen.TakeSource(), TVornFrame::PushResult, pc + 1);
+    VORN_CHECKED_NEXT;
+  }
+  op_WhileRun : {
+    scope = pc->Scope;
+    TVornObject condition = stack_.TakeBack();
+    TVornObject body = stack_.TakeBack();
+    // Both texts are taken once, before the first test (unlike "if", the
+    // condition's text always runs, whatever its kind).
+    TVornText test = condition.TakeSource();
+    TVornText pass = body.TakeSource();
+    frames_.reserve_more(2); // both frames or neither
+    frames_.push_back(TVornFrame{nullptr, nullptr, 0, std::move(pass), TVornFrame::LoopBody});
+    frames_.push_back(
+        TVornFrame{pc + 1, program_, stack_.Size(), std::move(test), TVornFrame::Loop});
+    pc = &kLoopOps[0];
+    VORN_NEXT;
+  }
+  op_LoopTest:
+    scope = 0;
+    pc = LoopTest();
+    VORN_CHECKED_NEXT;
+  op_LoopCheck:
+    scope = 0;
+    pc = LoopCheck();
+    VORN_CHECKED_NEXT;
+  op_Yield:
+    return TVornOutcome::Yielded;
+  ends_run:
+    // "/" by zero ends the innermost run: the program's own, or one compiled
+    // in place, which is left as its Leave would leave it and whose Leave is
+    // Arg ops on.
+    if (pc->Arg == 0) goto end_of_run;
+    {
+      const TVornScope& run = program_->Scopes[pc->Scope];
+      LeaveScope(run.Kind, base_ + run.Offset);
+      pc += pc->Arg + 1;
+    }
+    VORN_NEXT;
+
+#define VORN_FORM_LABEL(Code, Call)                                                                \
+  op_##Code : switch (Call) {                                                                      \
+  case TStep::Done: ++pc; VORN_NEXT;                                                               \
+  case TStep::RanCode:                                                                             \
+    scope = pc->Scope;                                                                             \
+    ++pc;                                                                                          \
+    VORN_CHECKED_NEXT;                                                                             \
+  case TStep::EndsRun: goto ends_run;                                                              \
+  }
+#define VORN_FORMS_0(Id, Pushes) VORN_FORM_LABEL(Id, Nullary<&Rule##Id>(*pc))
 #define VORN_FORMS_1_OF(Id, Shape)                                                                 \
-  VORN_FORM_CASE(Id##_S, (Shape<&Rule##Id, kFromStack>(op)))                                       \
-  VORN_FORM_CASE(Id##_L, (Shape<&Rule##Id, kFromLiteral>(op)))                                     \
-  VORN_FORM_CASE(Id##_V, (Shape<&Rule##Id, kFromVariable>(op)))
+  VORN_FORM_LABEL(Id##_S, (Shape<&Rule##Id, kFromStack>(*pc)))                                     \
+  VORN_FORM_LABEL(Id##_L, (Shape<&Rule##Id, kFromLiteral>(*pc)))                                   \
+  VORN_FORM_LABEL(Id##_V, (Shape<&Rule##Id, kFromVariable>(*pc)))
 #define VORN_FORMS_1_1(Id) VORN_FORMS_1_OF(Id, Unary)
 #define VORN_FORMS_1_0(Id) VORN_FORMS_1_OF(Id, Sink)
 #define VORN_FORMS_1(Id, Pushes) VORN_FORMS_1_##Pushes(Id)
 #define VORN_FORM_2(Id, Form, Left, Right)                                                         \
-  VORN_FORM_CASE(Id##_##Form, (Binary<&Rule##Id, Left, Right>(op)))
+  VORN_FORM_LABEL(Id##_##Form, (Binary<&Rule##Id, Left, Right>(*pc)))
 #define VORN_FORMS_2(Id, Pushes)                                                                   \
   VORN_FORM_2(Id, SS, kFromStack, kFromStack)                                                      \
   VORN_FORM_2(Id, SL, kFromStack, kFromLiteral)                                                    \
@@ -423,7 +480,7 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
   VORN_FORM_2(Id, VV, kFromVariable, kFromVariable)
 #define VORN_FORMS(Id, Spelling, Pops, Pushes, Role, Literal, Pure)                                \
   VORN_IF_##Role(VORN_FORMS_##Pops(Id, Pushes))
-        VORN_WORDS(VORN_FORMS)
+    VORN_WORDS(VORN_FORMS)
 #undef VORN_FORMS
 #undef VORN_FORMS_2
 #undef VORN_FORM_2
@@ -432,17 +489,18 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
 #undef VORN_FORMS_1_1
 #undef VORN_FORMS_1_OF
 #undef VORN_FORMS_0
-#undef VORN_FORM_CASE
-      }
-      // The control ops that start runs or run code come here.
-      if (rt_.Stopping()) return Unwind(op.Scope);
-    }
+#undef VORN_FORM_LABEL
   } catch (const std::bad_alloc&) {
     // The op at `pc` ran out of memory: the runtime stops there.
     rt_.StopForMemory();
   }
   return Unwind(pc->Scope);
+#undef VORN_CHECKED_NEXT
+#undef VORN_NEXT
 }
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 const TVornProgram& EmptyProgram() {
   static const TVornProgram* empty = [] {

@@ -31,46 +31,44 @@ namespace vorn {
 // Where an operand of a value word's op comes from (see VORN_OP_FORMS).
 enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
 
+// The ops that are no word's, in order:
+//   Push, Insert  push A; insert A beneath the Arg values on top.
+//   Clear         ";": the run's stack (Arg values above the program's own
+//                 run) is emptied.
+//   Enter, Leave  a nested run compiled in place (Kind: a TVornFrame kind):
+//                 its ops follow Enter, and Leave ends it. Its stack starts
+//                 Arg values above the stack of the program's own run, and
+//                 its result is pushed or dropped as Kind says. LeaveKept
+//                 ends a run whose result is already where it goes (its one
+//                 value, or nothing to drop). These runs need no frame.
+//   End           ends the program's own run: "return", or its text's end.
+//   TokenError    writes the token error's message; End or Leave follows.
+//   Jump          jumps Arg ops on; JumpIfZero pops a value and jumps when
+//                 its integer conversion is 0.
+//   RunCode, IfRun, ChooseRun, WhileRun
+//                 "!", "if", "?" and "while" whose code is only known when
+//                 they run: the code values are on the stack, and their
+//                 texts run as programs of their own, with frames.
+//   LoopTest, LoopCheck
+//                 the passes of a WhileRun loop; these ops live in the
+//                 engine, not in any compiled program.
+//   Yield         the end of a part of a script compiled while it runs.
+#define VORN_CONTROL_OPS(X)                                                                        \
+  X(Push)                                                                                          \
+  X(Insert) X(Clear) X(Enter) X(Leave) X(LeaveKept) X(End) X(TokenError) X(Jump) X(JumpIfZero)     \
+      X(RunCode) X(IfRun) X(ChooseRun) X(WhileRun) X(LoopTest) X(LoopCheck) X(Yield)
+
+#define VORN_OP_ENUMERATOR(Code) Code,
+
 enum class TVornOpCode : uint8_t {
-  // Push A. Insert A beneath the Arg values on top of the stack.
-  Push,
-  Insert,
-  // ";": the run's stack (Arg values above the program's own) is emptied.
-  Clear,
-  // Opens a nested run compiled in place (Kind: a TVornFrame kind). Its
-  // ops follow, and Leave ends it: the run's stack starts Arg values above
-  // the stack of the program's own run, and what the run leaves is its
-  // result, pushed or dropped as Kind says. These runs need no frame: where
-  // they start and end is known here.
-  Enter,
-  Leave,
-  // Ends the program's own run: "return", or the end of its text.
-  End,
-  // Writes the token error's message; the run's End or Leave follows.
-  TokenError,
-  // Jumps Arg ops on. JumpIfZero pops a value and jumps when its integer
-  // conversion is 0.
-  Jump,
-  JumpIfZero,
-  // Control words whose code is only known when they run: the code values
-  // are on the stack and their texts are run as called programs. RunCode:
-  // "!" (its result pushed).
-  RunCode,
-  IfRun,
-  ChooseRun,
-  WhileRun,
-  // The passes of a WhileRun loop; these ops live in the engine, not in any
-  // compiled program.
-  LoopTest,
-  LoopCheck,
-  // The end of a part of a script compiled while it runs: the rest is
-  // compiled next.
-  Yield,
+  VORN_CONTROL_OPS(VORN_OP_ENUMERATOR)
   // The value words of the table, each in its forms.
   VORN_WORDS(VORN_OP_FORMS)
+  // Not an op: how many there are.
+  Count,
 };
 
-#undef VORN_OP_FORMS
+#undef VORN_OP_ENUMERATOR
 
 struct TVornOp {
   TVornOpCode Code = TVornOpCode::End;

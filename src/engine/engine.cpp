@@ -41,6 +41,10 @@ private:
   void LeaveScopes(uint16_t scope);
   const TVornOp* LeaveFrame();
   const TVornOp* StartRun(TVornText&& code, uint8_t kind, const TVornOp* resume);
+  const TVornOp* RunCode(const TVornOp* pc);
+  const TVornOp* IfRun(const TVornOp* pc);
+  const TVornOp* ChooseRun(const TVornOp* pc);
+  const TVornOp* WhileRun(const TVornOp* pc);
   const TVornOp* LoopTest();
   const TVornOp* LoopCheck();
   int32_t PopInt(bool& ranCode);
@@ -230,6 +234,41 @@ const TVornOp* TEngine::StartRun(TVornText&& code, uint8_t kind, const TVornOp* 
   return program.Ops.data();
 }
 
+// "!", "if", "?" and "while" on code values; each gives the op to go on
+// with. (Out of the op loop, which keeps no values of its own.)
+const TVornOp* TEngine::RunCode(const TVornOp* pc) {
+  TVornObject code = stack_.TakeBack();
+  return StartRun(code.TakeSource(), TVornFrame::PushResult, pc + 1);
+}
+
+const TVornOp* TEngine::IfRun(const TVornOp* pc) {
+  TVornObject condition = stack_.TakeBack();
+  TVornObject body = stack_.TakeBack();
+  if (condition.AsInt(rt_) == 0 || rt_.Stopping()) return pc + 1;
+  return StartRun(body.TakeSource(), TVornFrame::DropResult, pc + 1);
+}
+
+const TVornOp* TEngine::ChooseRun(const TVornOp* pc) {
+  TVornObject condition = stack_.TakeBack();
+  TVornObject whenFalse = stack_.TakeBack();
+  TVornObject whenTrue = stack_.TakeBack();
+  TVornObject& chosen = condition.AsInt(rt_) != 0 ? whenTrue : whenFalse;
+  return StartRun(chosen.TakeSource(), TVornFrame::PushResult, pc + 1);
+}
+
+const TVornOp* TEngine::WhileRun(const TVornOp* pc) {
+  TVornObject condition = stack_.TakeBack();
+  TVornObject body = stack_.TakeBack();
+  // Both texts are taken once, before the first test (unlike "if", the
+  // condition's text always runs, whatever its kind).
+  TVornText test = condition.TakeSource();
+  TVornText pass = body.TakeSource();
+  frames_.reserve_more(2); // both frames or neither
+  frames_.push_back(TVornFrame{nullptr, nullptr, 0, std::move(pass), TVornFrame::LoopBody});
+  frames_.push_back(TVornFrame{pc + 1, program_, stack_.Size(), std::move(test), TVornFrame::Loop});
+  return &kLoopOps[0];
+}
+
 const TVornOp* TEngine::LoopTest() {
   TVornText test = frames_.back().Code;
   return StartRun(std::move(test), TVornFrame::LoopTest, &kLoopOps[1]);
@@ -308,8 +347,9 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
 #define VORN_LABELS_1(Id) VORN_LABEL(Id##_S) VORN_LABEL(Id##_L) VORN_LABEL(Id##_V)
 #define VORN_LABELS_2(Id)                                                                          \
   VORN_LABEL(Id##_SS)                                                                              \
-  VORN_LABEL(Id##_SL) VORN_LABEL(Id##_SV) VORN_LABEL(Id##_LS) VORN_LABEL(Id##_LL)                  \
-      VORN_LABEL(Id##_LV) VORN_LABEL(Id##_VS) VORN_LABEL(Id##_VL) VORN_LABEL(Id##_VV)
+  VORN_LABEL(Id##_SL)                                                                              \
+  VORN_LABEL(Id##_SV) VORN_LABEL(Id##_LS) VORN_LABEL(Id##_LL) VORN_LABEL(Id##_LV)                  \
+      VORN_LABEL(Id##_VS) VORN_LABEL(Id##_VL) VORN_LABEL(Id##_VV)
 #define VORN_LABELS(Id, Spelling, Pops, Pushes, Role, Literal, Pure)                               \
   VORN_IF_##Role(VORN_LABELS_##Pops(Id))
   static void* const kLabels[] = {VORN_CONTROL_OPS(VORN_LABEL) VORN_WORDS(VORN_LABELS)};
@@ -387,46 +427,22 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
     if (!ranCode) VORN_NEXT;
     VORN_CHECKED_NEXT;
   }
-  op_RunCode : {
+  op_RunCode:
     scope = pc->Scope;
-    TVornObject code = stack_.TakeBack();
-    pc = StartRun(code.TakeSource(), TVornFrame::PushResult, pc + 1);
+    pc = RunCode(pc);
     VORN_CHECKED_NEXT;
-  }
-  op_IfRun : {
+  op_IfRun:
     scope = pc->Scope;
-    TVornObject condition = stack_.TakeBack();
-    TVornObject body = stack_.TakeBack();
-    if (condition.AsInt(rt_) == 0)
-      ++pc;
-    else if (!rt_.Stopping())
-      pc = StartRun(body.TakeSource(), TVornFrame::DropResult, pc + 1);
+    pc = IfRun(pc);
     VORN_CHECKED_NEXT;
-  }
-  op_ChooseRun : {
+  op_ChooseRun:
     scope = pc->Scope;
-    TVornObject condition = stack_.TakeBack();
-    TVornObject whenFalse = stack_.TakeBack();
-    TVornObject whenTrue = stack_.TakeBack();
-    TVornObject& chosen = condition.AsInt(rt_) != 0 ? whenTrue : whenFalse;
-    pc = StartRun(chosen.TakeSource(), TVornFrame::PushResult, pc + 1);
+    pc = ChooseRun(pc);
     VORN_CHECKED_NEXT;
-  }
-  op_WhileRun : {
+  op_WhileRun:
     scope = pc->Scope;
-    TVornObject condition = stack_.TakeBack();
-    TVornObject body = stack_.TakeBack();
-    // Both texts are taken once, before the first test (unlike "if", the
-    // condition's text always runs, whatever its kind).
-    TVornText test = condition.TakeSource();
-    TVornText pass = body.TakeSource();
-    frames_.reserve_more(2); // both frames or neither
-    frames_.push_back(TVornFrame{nullptr, nullptr, 0, std::move(pass), TVornFrame::LoopBody});
-    frames_.push_back(
-        TVornFrame{pc + 1, program_, stack_.Size(), std::move(test), TVornFrame::Loop});
-    pc = &kLoopOps[0];
+    pc = WhileRun(pc);
     VORN_NEXT;
-  }
   op_LoopTest:
     scope = 0;
     pc = LoopTest();

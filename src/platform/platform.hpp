@@ -46,6 +46,9 @@ ptrdiff_t ReadSome(int fd, char* into, size_t most);
 // Writes all of `bytes` to standard output; false when they could not all be
 // written (output closed, full, or its reader gone).
 bool WriteToStandardOutput(std::string_view bytes);
+// Whether standard output is a terminal (on Windows a console: the NUL
+// device, which the C runtime also calls a terminal, is none).
+bool StandardOutputIsTerminal();
 
 // The stack of the calling thread: its lowest address and its size, or a
 // size of 0 where the system cannot tell.

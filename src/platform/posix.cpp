@@ -66,6 +66,10 @@ bool WriteToStandardOutput(std::string_view bytes) {
   return true;
 }
 
+bool StandardOutputIsTerminal() {
+  return ::isatty(STDOUT_FILENO) == 1;
+}
+
 StackRange CurrentThreadStack() {
   StackRange range;
 #ifdef __linux__

@@ -14,7 +14,6 @@
 
 #include <windows.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // A thread with a large stack for deep nesting.
 #include "core/native_stack.hpp"
 
-#include <pthread.h>
+#include "platform/platform.hpp"
 
 namespace vorn {
 
@@ -13,20 +13,14 @@ struct Job {
 };
 
 void SetLimitForThisThread(TVornRuntime& runtime) {
-  pthread_attr_t attributes;
-  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return;
-  void* low = nullptr;
-  size_t size = 0;
-  if (pthread_attr_getstack(&attributes, &low, &size) == 0 && size > 2 * kNativeStackMargin)
-    runtime.NativeStackLimit = reinterpret_cast<uintptr_t>(low) + kNativeStackMargin;
-  pthread_attr_destroy(&attributes);
+  platform::StackRange stack = platform::CurrentThreadStack();
+  if (stack.Size > 2 * kNativeStackMargin) runtime.NativeStackLimit = stack.Low + kNativeStackMargin;
 }
 
-void* RunJob(void* argument) {
+void RunJob(void* argument) {
   auto* job = static_cast<Job*>(argument);
   SetLimitForThisThread(*job->Runtime);
   (*job->Work)();
-  return nullptr;
 }
 
 } // namespace
@@ -38,14 +32,7 @@ void RunWithNativeStack(TVornRuntime& runtime, const std::function<void()>& work
   // Ask for less when the address space is limited; the limit keeps nesting
   // orderly at whatever depth the stack we get allows.
   for (size_t size = wanted; size >= kSmallestNativeStack; size /= 2) {
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0) break;
-    pthread_t thread;
-    bool started = pthread_attr_setstacksize(&attributes, size) == 0 &&
-                   pthread_create(&thread, &attributes, &RunJob, &job) == 0;
-    pthread_attr_destroy(&attributes);
-    if (started) {
-      pthread_join(thread, nullptr);
+    if (platform::RunOnThreadWithStack(size, &RunJob, &job)) {
       runtime.NativeStackLimit = savedLimit;
       return;
     }

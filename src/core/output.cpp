@@ -1,9 +1,9 @@
 // Buffered, line-feed translating output.
 #include "core/output.hpp"
 
-#include <cerrno>
+#include "platform/platform.hpp"
+
 #include <cstring>
-#include <unistd.h>
 
 namespace vorn {
 
@@ -20,17 +20,11 @@ TVornOutput::~TVornOutput() {
 }
 
 bool TVornOutput::WriteToStandardOutput(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(1, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
+  return platform::WriteToStandardOutput(bytes);
 }
 
 bool TVornOutput::StandardOutputIsTerminal() {
-  return ::isatty(1) == 1;
+  return platform::StandardOutputIsTerminal();
 }
 
 void TVornOutput::Write(std::string_view bytes) {

@@ -1,13 +1,11 @@
 // Script input in large chunks, with the text-stream rules applied on the way.
 #include "core/script_loader.hpp"
 
-#include <cerrno>
+#include "platform/platform.hpp"
+
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vorn {
 
@@ -62,8 +60,7 @@ bool ReadInPlace(int fd, TVornText& script) {
     size_t room = 0;
     char* spare = script.SpareBytes(room);
     if (room == 0) return false;
-    ssize_t got = ::read(fd, spare, room);
-    if (got < 0 && errno == EINTR) continue;
+    ptrdiff_t got = platform::ReadSome(fd, spare, room);
     if (got <= 0) return true;
     bool ended = false;
     script.CommitSpare(CompactTextStream(spare, size_t(got), ended));
@@ -75,39 +72,51 @@ bool ReadInPlace(int fd, TVornText& script) {
 
 TVornText ReadScript(int fd) {
   TVornText script;
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+  platform::FileFacts facts = platform::Examine(fd);
+  if (facts.Kind == platform::FileKind::Regular && facts.Size > 0) {
     // One byte more than the file holds, so that the read meeting its end
     // still has room and the chunked reading below is not needed.
-    script = TVornText::WithCapacity(static_cast<size_t>(info.st_size) + 1);
+    script = TVornText::WithCapacity(static_cast<size_t>(facts.Size) + 1);
     if (ReadInPlace(fd, script)) return script;
   }
   // Left uninitialised: its pages are only touched as far as reads fill them,
   // which keeps the start-up of a small script cheap.
   std::unique_ptr<char[]> chunk(new char[kChunkSize]);
   for (;;) {
-    ssize_t got = ::read(fd, chunk.get(), kChunkSize);
-    if (got < 0 && errno == EINTR) continue;
+    ptrdiff_t got = platform::ReadSome(fd, chunk.get(), kChunkSize);
     if (got <= 0) break;
     if (!AppendTextStream(script, std::string_view(chunk.get(), size_t(got)))) break;
   }
   return script;
 }
 
-std::optional<TVornText> LoadScriptFile(const char* path) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+namespace {
+
+// Reads the script file open as `fd` (-1 when it could not be opened) and
+// closes it.
+std::optional<TVornText> LoadOpenedFile(int fd) {
   if (fd < 0) return std::nullopt;
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
+  platform::FileKind kind = platform::Examine(fd).Kind;
+  if (kind == platform::FileKind::Unknown || kind == platform::FileKind::Directory) {
+    platform::CloseFile(fd);
     return std::nullopt;
   }
   // Closed however reading ends, running out of memory included.
   struct Closer {
     int Fd;
-    ~Closer() { ::close(Fd); }
+    ~Closer() { platform::CloseFile(Fd); }
   } closer{fd};
   return ReadScript(fd);
+}
+
+} // namespace
+
+std::optional<TVornText> LoadScriptFile(const char* path) {
+  return LoadOpenedFile(platform::OpenForReading(path));
+}
+
+std::optional<TVornText> LoadScriptFile(const std::filesystem::path& path) {
+  return LoadOpenedFile(platform::OpenForReading(path));
 }
 
 TVornText ScriptFromBytes(std::string_view bytes) {

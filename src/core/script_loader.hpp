@@ -6,6 +6,7 @@
 
 #include "core/text.hpp"
 
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -16,6 +17,8 @@ TVornText ReadScript(int fd);
 // Opens and reads a script file; nothing when it cannot be opened as a file
 // (a directory cannot).
 std::optional<TVornText> LoadScriptFile(const char* path);
+// The same for a path of the embedding API, which on Windows holds wide text.
+std::optional<TVornText> LoadScriptFile(const std::filesystem::path& path);
 // Applies the text-stream rules to bytes already in memory.
 TVornText ScriptFromBytes(std::string_view bytes);
 

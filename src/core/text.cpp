@@ -2,11 +2,11 @@
 #include "core/text.hpp"
 
 #include "core/tokenizer.hpp"
+#include "platform/platform.hpp"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
 
 namespace vorn {
 
@@ -16,16 +16,6 @@ namespace {
 // filling them then costs a few page faults instead of one per 4 KiB, which
 // on a virtual machine is most of the time spent loading a large script.
 constexpr size_t kHugePageThreshold = size_t(4) << 20;
-
-void AdviseHugePages([[maybe_unused]] void* memory, [[maybe_unused]] size_t size) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
-  uintptr_t begin = (reinterpret_cast<uintptr_t>(memory) + kHugePage - 1) & ~(kHugePage - 1);
-  uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + size) & ~(kHugePage - 1);
-  // Only advice: where the kernel declines, the pages are ordinary ones.
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
-}
 
 // Small reps (views, and owners of a few bytes: most literals and names) are
 // made and dropped once per token of a script run once, so they come from a
@@ -114,7 +104,7 @@ void FreeRep(TextRep* rep) {
 
 TextRep* NewOwner(size_t capacity) {
   void* memory = AllocateRep(capacity);
-  if (capacity >= kHugePageThreshold) AdviseHugePages(memory, sizeof(TextRep) + capacity);
+  if (capacity >= kHugePageThreshold) platform::AdviseHugePages(memory, sizeof(TextRep) + capacity);
   auto* rep = new (memory) TextRep;
   rep->Data = reinterpret_cast<char*>(rep + 1);
   rep->Owner = rep;

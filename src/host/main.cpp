@@ -7,31 +7,20 @@
 #include "core/runtime.hpp"
 #include "core/script_loader.hpp"
 #include "engine/script_run.hpp"
+#include "platform/platform.hpp"
 
-#include <csignal>
-#if __has_include(<malloc.h>)
-#include <malloc.h>
-#endif
-#include <cstdio>
 #include <new>
 #include <optional>
 #include <string>
 
 int main(int argc, char** argv) {
-  // A reader that goes away must not end the script; failed writes are
-  // simply dropped by the output stream.
-  std::signal(SIGPIPE, SIG_IGN);
-#ifdef M_ARENA_MAX
-  // The script runs on a second thread (for its large stack) while this one
-  // waits: one malloc arena serves both, and that thread does not map an
-  // arena of its own at start-up.
-  mallopt(M_ARENA_MAX, 1);
-#endif
+  vorn::platform::PrepareHostProcess();
 
   vorn::TVornRuntime runtime;
   std::optional<vorn::TVornText> script;
   try {
-    script = argc > 1 ? vorn::LoadScriptFile(argv[1]) : vorn::ReadScript(0);
+    script =
+        argc > 1 ? vorn::LoadScriptFile(argv[1]) : vorn::ReadScript(vorn::platform::kStandardInput);
   } catch (const std::bad_alloc&) {
     // A script larger than the memory we may use cannot run at all: report
     // it like any other memory failure, and fail, since nothing ran.

@@ -3,10 +3,11 @@
 # sends every line feed out as CR LF, so the expected text gets a CR before
 # each LF first. An example must end with status 0 and write nothing to
 # standard error. With DIRECT=ON the script file itself is started, through
-# its #! line, with the directory of the built vorn first in PATH.
+# its #! line, with the directory of the built vorn first in PATH. LAUNCHER,
+# a list, goes before vorn on the command line (Wine, for a vorn.exe).
 #
 #   cmake -DVORN=<vorn> -DSCRIPT=<name.vorn> -DEXPECTED=<name.out> [-DDIRECT=ON]
-#         -P run_example.cmake
+#         [-DLAUNCHER=<program>] -P run_example.cmake
 #
 # The output goes through files, not variables: execute_process would turn
 # CR LF into LF in a variable and hide a wrong line end. The files stay in the
@@ -32,7 +33,7 @@ if(DIRECT)
   set(ENV{PATH} "${vorn_dir}:$ENV{PATH}")
   set(command "${SCRIPT}")
 else()
-  set(command "${VORN}" "${SCRIPT}")
+  set(command ${LAUNCHER} "${VORN}" "${SCRIPT}")
 endif()
 execute_process(COMMAND ${command}
                 INPUT_FILE /dev/null

@@ -144,7 +144,9 @@ private:
     if (line.starts_with("out:"))
       ParseOutput(line.substr(4), scriptCase);
     else if (line.starts_with("status:"))
-      ParseStatus(line.substr(7), scriptCase);
+      scriptCase.ExpectedStatus = ParseStatus(line.substr(7));
+    else if (line.starts_with("status under Wine:"))
+      scriptCase.ExpectedStatusUnderWine = ParseStatus(line.substr(18));
     else
       Fail(Next, "unknown expectation");
   }
@@ -157,14 +159,14 @@ private:
     scriptCase.ExpectedOutput += ExpandLineFeeds(decoded.value_or(""));
   }
 
-  void ParseStatus(std::string_view text, ScriptCase& scriptCase) {
+  int ParseStatus(std::string_view text) {
     while (text.starts_with(' '))
       text.remove_prefix(1);
     int status = -1;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), status);
     if (error != std::errc() || end != text.data() + text.size() || status < 0 || status > 255)
       Fail(Next, "status must be a number from 0 to 255");
-    scriptCase.ExpectedStatus = status;
+    return status;
   }
 };
 

@@ -2,6 +2,7 @@
 // give. README.md describes the format.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,9 @@ struct ScriptCase {
   std::string Script;                 // the exact bytes vorn reads
   std::string ExpectedOutput;         // exact bytes, line feeds already CR LF
   int ExpectedStatus = 0;             // as a shell sees it: 0 to 255
+  // The status a Windows build shows under Wine, where that differs: Wine
+  // reports a non-zero exit code whose low 8 bits are 0 as 1.
+  std::optional<int> ExpectedStatusUnderWine;
 };
 
 struct CaseFile {

@@ -50,13 +50,15 @@ struct Pipe {
   FileDescriptor Write;
 };
 
-// Close-on-exec, so the child keeps only the ends that are moved to 0, 1 and 2.
+// Close-on-exec, so the child keeps only the ends that are moved to 0, 1 and
+// 2. (Set after the pipe is made, with calls every POSIX system has: the
+// runner starts one child at a time.)
 bool MakePipe(Pipe& pipe) {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  if (::pipe(fds) != 0) return false;
   pipe.Read = FileDescriptor(fds[0]);
   pipe.Write = FileDescriptor(fds[1]);
-  return true;
+  return ::fcntl(fds[0], F_SETFD, FD_CLOEXEC) == 0 && ::fcntl(fds[1], F_SETFD, FD_CLOEXEC) == 0;
 }
 
 std::string ErrnoText(const char* what, int error) {
@@ -166,7 +168,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, std::string_view 
   ProcessResult result;
   Pipe in, out, err;
   if (!MakePipe(in) || !MakePipe(out) || !MakePipe(err)) {
-    result.StartError = ErrnoText("pipe2", errno);
+    result.StartError = ErrnoText("pipe", errno);
     return result;
   }
   pid_t pid = Spawn(argv, in, out, err, result.StartError);

@@ -1,7 +1,13 @@
 // Runs the vorn executable on the scripts of the case files and checks the
 // exact bytes it writes and its exit status; one GoogleTest test per case.
 //
-// Usage: vorn_script_runner [gtest options] <vorn> <case file or directory>...
+// Usage: vorn_script_runner [gtest options] [--under-wine] [--launcher=PROGRAM]...
+//                           <vorn> <case file or directory>...
+//
+// Each --launcher puts one word before the vorn executable on the command
+// line, in order: `--launcher=/usr/lib/wine/wine64 vorn.exe` runs a Windows
+// build under Wine. --under-wine then expects the exit statuses as Wine
+// shows them, where a case gives them apart.
 #include "case_file.hpp"
 #include "child_process.hpp"
 #include "escapes.hpp"
@@ -52,8 +58,12 @@ std::string DescribeOutputDifference(const std::string& expected, const std::str
   return report.str();
 }
 
-ProcessResult RunCase(const std::string& vorn, const ScriptCase& scriptCase) {
-  std::vector<std::string> argv{vorn};
+// The words of the command line that start vorn: its launcher, if any, and
+// the vorn executable.
+using Command = std::vector<std::string>;
+
+ProcessResult RunCase(const Command& vorn, const ScriptCase& scriptCase) {
+  std::vector<std::string> argv = vorn;
   std::string_view input;
   std::optional<TempScript> file;
   switch (scriptCase.Source) {
@@ -73,28 +83,37 @@ ProcessResult RunCase(const std::string& vorn, const ScriptCase& scriptCase) {
   return RunProcess(argv, input, CaseTimeout);
 }
 
+// How vorn is started, and how its exit status shows.
+struct Invocation {
+  Command Words;
+  bool UnderWine = false;
+};
+
 class ScriptCaseTest : public testing::Test {
 public:
-  ScriptCaseTest(std::string vorn, std::string caseFile, ScriptCase scriptCase)
+  ScriptCaseTest(Invocation vorn, std::string caseFile, ScriptCase scriptCase)
       : Vorn(std::move(vorn)), CaseFilePath(std::move(caseFile)), Case(std::move(scriptCase)) {}
 
   void TestBody() override {
     // Points the report at the case, not at this file.
     testing::ScopedTrace where(CaseFilePath.c_str(), Case.Line,
                                "script: \"" + EscapeForDisplay(Case.Script) + "\"");
-    ProcessResult result = RunCase(Vorn, Case);
+    ProcessResult result = RunCase(Vorn.Words, Case);
     ASSERT_EQ(result.StartError, "");
     ASSERT_FALSE(result.TimedOut) << "still running after " << CaseTimeout.count() << " s";
     ASSERT_EQ(result.Signal, 0) << "ended by a signal";
     EXPECT_TRUE(result.Stdout == Case.ExpectedOutput)
         << DescribeOutputDifference(Case.ExpectedOutput, result.Stdout);
-    EXPECT_EQ(result.ExitStatus, Case.ExpectedStatus) << "exit status";
+    int expectedStatus = Vorn.UnderWine && Case.ExpectedStatusUnderWine
+                             ? *Case.ExpectedStatusUnderWine
+                             : Case.ExpectedStatus;
+    EXPECT_EQ(result.ExitStatus, expectedStatus) << "exit status";
     // vorn writes nothing at all to standard error.
     EXPECT_EQ(EscapeForDisplay(result.Stderr), "") << "standard error";
   }
 
 private:
-  std::string Vorn;
+  Invocation Vorn;
   std::string CaseFilePath;
   ScriptCase Case;
 };
@@ -112,7 +131,7 @@ private:
   std::vector<std::string> Errors;
 };
 
-void RegisterCaseFile(const std::string& vorn, const fs::path& path) {
+void RegisterCaseFile(const Invocation& vorn, const fs::path& path) {
   std::optional<std::string> text = ReadWholeFile(path);
   bool markdown = path.extension() == ".md";
   CaseFile cases = !text      ? CaseFile{{}, {"cannot read the case file"}}
@@ -147,14 +166,28 @@ std::vector<fs::path> CaseFilesOf(const fs::path& argument) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  if (argc < 3) {
-    std::cerr << "usage: " << argv[0] << " [gtest options] <vorn> <case file or directory>...\n";
+  script_tests::Invocation vorn;
+  constexpr std::string_view kLauncher = "--launcher=";
+  int next = 1;
+  for (; next < argc && std::string_view(argv[next]).starts_with("--"); ++next) {
+    std::string_view option = argv[next];
+    if (option == "--under-wine")
+      vorn.UnderWine = true;
+    else if (option.starts_with(kLauncher))
+      vorn.Words.emplace_back(option.substr(kLauncher.size()));
+    else
+      break;
+  }
+  if (argc - next < 2) {
+    std::cerr << "usage: " << argv[0]
+              << " [gtest options] [--under-wine] [--launcher=PROGRAM]... <vorn> <case file or "
+                 "directory>...\n";
     return 2;
   }
   // A script that ends before reading all of its standard input must not end the runner.
   std::signal(SIGPIPE, SIG_IGN);
-  std::string vorn = std::filesystem::absolute(argv[1]).string();
-  for (int i = 2; i < argc; ++i)
+  vorn.Words.push_back(std::filesystem::absolute(argv[next]).string());
+  for (int i = next + 1; i < argc; ++i)
     for (const auto& path : script_tests::CaseFilesOf(argv[i]))
       script_tests::RegisterCaseFile(vorn, path);
   return RUN_ALL_TESTS();

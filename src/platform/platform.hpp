@@ -1,0 +1,72 @@
+// The calls that differ between operating systems, in one place.
+//
+// Everything else in vorn is written against this interface; posix.cpp and
+// windows.cpp each implement all of it, and the build compiles exactly one.
+// The rules that make vorn behave the same everywhere are kept here too:
+// script bytes are read unchanged (the loader applies the text-stream rules
+// itself), output bytes are written unchanged (the output stream has already
+// turned every line feed into CR LF), and a failed read or write is reported
+// to the caller instead of ending the process.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+namespace vorn::platform {
+
+// Sets up the vorn program's process before it reads or writes anything:
+// standard input and output carry bytes unchanged, a reader of standard
+// output that goes away does not end the process, and no error ends in a
+// dialog or a signal instead of a failed call.
+void PrepareHostProcess();
+
+// Script input, through file descriptors of the C runtime. Every descriptor
+// opened here is binary, so a read returns the bytes of the file.
+inline constexpr int kStandardInput = 0;
+// A descriptor for reading the file at `path`, or -1 when it cannot be opened.
+// A path of bytes is taken as it is (on Windows, in the ANSI code page, as the
+// command line gives it); a filesystem path holds wide text on Windows.
+int OpenForReading(const char* path);
+int OpenForReading(const std::filesystem::path& path);
+void CloseFile(int fd);
+
+enum class FileKind { Regular, Directory, Other, Unknown };
+struct FileFacts {
+  FileKind Kind = FileKind::Unknown;
+  uint64_t Size = 0; // for a regular file
+};
+FileFacts Examine(int fd);
+
+// Reads up to `most` bytes: the count read, 0 at the end of the input, or
+// less than 0 after an error. An interrupted read is tried again.
+ptrdiff_t ReadSome(int fd, char* into, size_t most);
+
+// Writes all of `bytes` to standard output; false when they could not all be
+// written (output closed, full, or its reader gone).
+bool WriteToStandardOutput(std::string_view bytes);
+// Whether standard output is a terminal (on Windows a console: the NUL
+// device, which the C runtime also calls a terminal, is none).
+bool StandardOutputIsTerminal();
+
+// The stack of the calling thread: its lowest address and its size, or a
+// size of 0 where the system cannot tell.
+struct StackRange {
+  uintptr_t Low = 0;
+  size_t Size = 0;
+};
+StackRange CurrentThreadStack();
+
+// Runs `entry(argument)` to its end on a new thread with a stack of
+// `stackSize` bytes, reserved rather than committed where the system makes
+// the difference, and waits for it. The thread computes with the same
+// floating-point settings as the caller. False, without running anything,
+// when no such thread could be made.
+bool RunOnThreadWithStack(size_t stackSize, void (*entry)(void*), void* argument);
+
+// Asks for huge pages for a large block of memory where the system offers
+// them; only advice, which the system may ignore.
+void AdviseHugePages(void* memory, size_t size);
+
+} // namespace vorn::platform

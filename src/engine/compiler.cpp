@@ -252,11 +252,24 @@ bool TVornCompiler::Step(TLevel& level) {
   return !level.Done;
 }
 
+// Whether the one value on the level's stack was pushed by the last op
+// emitted (a value word's op: only those record themselves as producers).
+bool TVornCompiler::ClearsResultOfLastOp(const TLevel& level) const {
+  for (const TSlot& slot : level.Stack)
+    if (!slot.Literal) return !ops_->empty() && slot.Producer == ops_->size() - 1;
+  return false;
+}
+
 void TVornCompiler::Word(TLevel& level, TVornWord word) {
   switch (word) {
   case TVornWord::Clear:
-    if (level.OnStack > 0)
+    if (level.OnStack == 1 && ClearsResultOfLastOp(level)) {
+      // The stack holds only the result of the op just before: that op
+      // drops it instead of pushing it.
+      ops_->back().Kind = kDropsResult;
+    } else if (level.OnStack > 0) {
       (*ops_)[Emit(TVornOpCode::Clear)].Arg = static_cast<int32_t>(level.Offset);
+    }
     level.Stack.clear();
     level.OnStack = 0;
     return;

@@ -54,6 +54,7 @@ private:
   void ChooseWord(TLevel& level);
   void WhileWord(TLevel& level);
   void Finish(TLevel& level, bool tokenError);
+  bool ClearsResultOfLastOp(const TLevel& level) const;
 
   void InlineRun(TLevel& outer, uint8_t kind, const TVornObject& code);
   bool CanInline(const TVornObject& code) const;

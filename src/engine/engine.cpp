@@ -348,8 +348,9 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
 #define VORN_LABELS_2(Id)                                                                          \
   VORN_LABEL(Id##_SS)                                                                              \
   VORN_LABEL(Id##_SL)                                                                              \
-  VORN_LABEL(Id##_SV) VORN_LABEL(Id##_LS) VORN_LABEL(Id##_LL) VORN_LABEL(Id##_LV)                  \
-      VORN_LABEL(Id##_VS) VORN_LABEL(Id##_VL) VORN_LABEL(Id##_VV)
+  VORN_LABEL(Id##_SV)                                                                              \
+  VORN_LABEL(Id##_LS) VORN_LABEL(Id##_LL) VORN_LABEL(Id##_LV) VORN_LABEL(Id##_VS)                  \
+      VORN_LABEL(Id##_VL) VORN_LABEL(Id##_VV)
 #define VORN_LABELS(Id, Spelling, Pops, Pushes, Role, Literal, Pure)                               \
   VORN_IF_##Role(VORN_LABELS_##Pops(Id))
   static void* const kLabels[] = {VORN_CONTROL_OPS(VORN_LABEL) VORN_WORDS(VORN_LABELS)};
@@ -467,11 +468,17 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
 
 #define VORN_FORM_LABEL(Code, Call)                                                                \
   op_##Code : switch (Call) {                                                                      \
-  case TStep::Done: ++pc; VORN_NEXT;                                                               \
-  case TStep::RanCode:                                                                             \
-    scope = pc->Scope;                                                                             \
+  case TStep::Done:                                                                                \
+    if (pc->Kind == kDropsResult) stack_.DropBack();                                               \
     ++pc;                                                                                          \
-    VORN_CHECKED_NEXT;                                                                             \
+    VORN_NEXT;                                                                                     \
+  case TStep::RanCode:                                                                             \
+    /* A run that stops here ends with the result on top. */                                       \
+    if (rt_.Stopping()) [[unlikely]]                                                               \
+      return Unwind(pc->Scope);                                                                    \
+    if (pc->Kind == kDropsResult) stack_.DropBack();                                               \
+    ++pc;                                                                                          \
+    VORN_NEXT;                                                                                     \
   case TStep::EndsRun: goto ends_run;                                                              \
   }
 #define VORN_FORMS_0(Id, Pushes) VORN_FORM_LABEL(Id, Nullary<&Rule##Id>(*pc))

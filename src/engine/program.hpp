@@ -55,8 +55,9 @@ enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
 //   Yield         the end of a part of a script compiled while it runs.
 #define VORN_CONTROL_OPS(X)                                                                        \
   X(Push)                                                                                          \
-  X(Insert) X(Clear) X(Enter) X(Leave) X(LeaveKept) X(End) X(TokenError) X(Jump) X(JumpIfZero)     \
-      X(RunCode) X(IfRun) X(ChooseRun) X(WhileRun) X(LoopTest) X(LoopCheck) X(Yield)
+  X(Insert)                                                                                        \
+  X(Clear) X(Enter) X(Leave) X(LeaveKept) X(End) X(TokenError) X(Jump) X(JumpIfZero) X(RunCode)    \
+      X(IfRun) X(ChooseRun) X(WhileRun) X(LoopTest) X(LoopCheck) X(Yield)
 
 #define VORN_OP_ENUMERATOR(Code) Code,
 
@@ -69,6 +70,10 @@ enum class TVornOpCode : uint8_t {
 };
 
 #undef VORN_OP_ENUMERATOR
+
+// The Kind of a value word's op whose result ";" clears at once: the op
+// drops it instead of pushing it.
+inline constexpr uint8_t kDropsResult = 1;
 
 struct TVornOp {
   TVornOpCode Code = TVornOpCode::End;

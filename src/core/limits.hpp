@@ -56,6 +56,12 @@ inline constexpr size_t kMaxInlineBytes = 64 * 1024;
 // its code never needs memory in proportion to the whole script.
 inline constexpr size_t kChunkTokens = 512;
 
+// A text longer than this runs its first time as a script does, a part at a
+// time, and its code is kept only from its second run on: a huge block run
+// once needs no code in proportion to it, and blocks nested a million deep,
+// each run once, keep no chain of compiled code from level to level.
+inline constexpr size_t kKeepCodeBytes = 64 * 1024;
+
 // Blocks longer than this are matched through their text's brace index, built
 // once, instead of by a scan: deeply nested blocks would cost quadratic time.
 inline constexpr size_t kDirectBraceScanLimit = 1 << 16;

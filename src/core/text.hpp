@@ -46,6 +46,7 @@ struct TextRep {
   TVornBraceIndex* Braces = nullptr; // owners: matching braces, built on demand
   uint64_t VariableRuntime = 0;      // id of the runtime VariableEntry belongs to
   TVornVariableEntry* VariableEntry = nullptr;
+  uint32_t Runs = 0; // how often this text has run as code
 
   static constexpr uint32_t HasInt = 1;
   static constexpr uint32_t HasFloat = 2;

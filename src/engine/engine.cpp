@@ -226,6 +226,13 @@ const TVornOp* TEngine::StartRun(TVornText&& code, uint8_t kind, const TVornOp* 
     if (kind == TVornFrame::PushResult) stack_.Push(TVornObject());
     return resume;
   }
+  if (RunsAsScript(code)) {
+    // Its first run, a part at a time (see RunNested); a loop's condition
+    // gives its result to the loop's check, as a run entered here would.
+    TVornObject result = RunNested(rt_, code);
+    if (kind != TVornFrame::DropResult) stack_.Push(std::move(result));
+    return resume;
+  }
   const TVornProgram& program = ProgramOf(rt_, code);
   frames_.push_back(TVornFrame{resume, program_, base_, std::move(code), kind});
   base_ = stack_.Size();
@@ -349,8 +356,9 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
   VORN_LABEL(Id##_SS)                                                                              \
   VORN_LABEL(Id##_SL)                                                                              \
   VORN_LABEL(Id##_SV)                                                                              \
-  VORN_LABEL(Id##_LS) VORN_LABEL(Id##_LL) VORN_LABEL(Id##_LV) VORN_LABEL(Id##_VS)                  \
-      VORN_LABEL(Id##_VL) VORN_LABEL(Id##_VV)
+  VORN_LABEL(Id##_LS)                                                                              \
+  VORN_LABEL(Id##_LL) VORN_LABEL(Id##_LV) VORN_LABEL(Id##_VS) VORN_LABEL(Id##_VL)                  \
+      VORN_LABEL(Id##_VV)
 #define VORN_LABELS(Id, Spelling, Pops, Pushes, Role, Literal, Pure)                               \
   VORN_IF_##Role(VORN_LABELS_##Pops(Id))
   static void* const kLabels[] = {VORN_CONTROL_OPS(VORN_LABEL) VORN_WORDS(VORN_LABELS)};
@@ -550,6 +558,37 @@ const TVornProgram& ProgramOf(TVornRuntime& runtime, const TVornText& text) {
   return *static_cast<const TVornProgram*>(rep->Code);
 }
 
+namespace {
+
+// Compiles and runs `text` a part at a time as the run whose stack starts
+// at `base`, keeping none of its code.
+void RunInParts(TVornRuntime& runtime, const TVornText& text, size_t& base) {
+  TVornCompiler compiler(runtime, text, /*keptWithText=*/false);
+  TVornProgram part;
+  for (;;) {
+    part.Ops.clear();
+    part.Scopes.resize(1);
+    compiler.Compile(part, kChunkTokens);
+    if (RunOps(runtime, part, part.Ops.data(), runtime.Frames.size(), base) !=
+        TVornOutcome::Yielded)
+      return;
+  }
+}
+
+// The result of the run whose stack starts at `base`, which ends.
+TVornObject TakeResult(TVornValueStack& stack, size_t base) {
+  TVornObject result = stack.Size() > base ? stack.TakeBack() : TVornObject();
+  stack.Truncate(base);
+  return result;
+}
+
+} // namespace
+
+bool RunsAsScript(const TVornText& text) {
+  TextRep* rep = text.Rep();
+  return rep && !rep->Code && text.size() > kKeepCodeBytes && rep->Runs == 0;
+}
+
 TVornObject RunNested(TVornRuntime& runtime, const TVornText& code) {
   if (!runtime.CanStartRun()) {
     runtime.StopForNesting(); // says nothing when the runtime already stops
@@ -560,13 +599,17 @@ TVornObject RunNested(TVornRuntime& runtime, const TVornText& code) {
   ++runtime.Depth;
   try {
     TVornText held = code; // keeps the code alive while it runs
-    const TVornProgram& program = ProgramOf(runtime, held);
-    RunOps(runtime, program, program.Ops.data(), runtime.Frames.size(), base);
+    if (RunsAsScript(held)) {
+      ++held.Rep()->Runs;
+      RunInParts(runtime, held, base);
+    } else {
+      const TVornProgram& program = ProgramOf(runtime, held);
+      RunOps(runtime, program, program.Ops.data(), runtime.Frames.size(), base);
+    }
   } catch (const std::bad_alloc&) {
     runtime.StopForMemory();
   }
-  TVornObject result = stack.Size() > base ? stack.TakeBack() : TVornObject();
-  stack.Truncate(base);
+  TVornObject result = TakeResult(stack, base);
   --runtime.Depth;
   return result;
 }
@@ -575,22 +618,11 @@ TVornObject RunTopLevel(TVornRuntime& runtime, const TVornText& script) {
   TVornValueStack& stack = runtime.Stack;
   size_t base = stack.Size();
   try {
-    TVornCompiler compiler(runtime, script, /*keptWithText=*/false);
-    TVornProgram part;
-    for (;;) {
-      part.Ops.clear();
-      part.Scopes.resize(1);
-      compiler.Compile(part, kChunkTokens);
-      if (RunOps(runtime, part, part.Ops.data(), runtime.Frames.size(), base) !=
-          TVornOutcome::Yielded)
-        break;
-    }
+    RunInParts(runtime, script, base);
   } catch (const std::bad_alloc&) {
     runtime.StopForMemory();
   }
-  TVornObject result = stack.Size() > base ? stack.TakeBack() : TVornObject();
-  stack.Truncate(base);
-  return result;
+  return TakeResult(stack, base);
 }
 
 } // namespace vorn

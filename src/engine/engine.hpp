@@ -29,6 +29,10 @@ TVornOutcome RunOps(TVornRuntime& runtime, const TVornProgram& program, const TV
 // The compiled code of a text, compiled on first need and kept with the text.
 const TVornProgram& ProgramOf(TVornRuntime& runtime, const TVornText& text);
 
+// Whether a text runs its first time as a script does, a part at a time,
+// without keeping its code (a long text never run before).
+bool RunsAsScript(const TVornText& text);
+
 // Runs a text as a nested run and returns its result: the top of its stack
 // when it ended, or the default value. Refused (with the default value) while
 // the runtime stops, and when nesting is too deep.

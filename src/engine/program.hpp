@@ -56,8 +56,9 @@ enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
 #define VORN_CONTROL_OPS(X)                                                                        \
   X(Push)                                                                                          \
   X(Insert)                                                                                        \
-  X(Clear) X(Enter) X(Leave) X(LeaveKept) X(End) X(TokenError) X(Jump) X(JumpIfZero) X(RunCode)    \
-      X(IfRun) X(ChooseRun) X(WhileRun) X(LoopTest) X(LoopCheck) X(Yield)
+  X(Clear)                                                                                         \
+  X(Enter) X(Leave) X(LeaveKept) X(End) X(TokenError) X(Jump) X(JumpIfZero) X(RunCode) X(IfRun)    \
+      X(ChooseRun) X(WhileRun) X(LoopTest) X(LoopCheck) X(Yield)
 
 #define VORN_OP_ENUMERATOR(Code) Code,
 

@@ -472,6 +472,7 @@ void TVornCompiler::ChooseWord(TLevel& level) {
     InlineRun(level, TVornFrame::PushResult, holds ? trueBranch.Value : falseBranch.Value);
   } else {
     size_t toFalse = Emit(TVornOpCode::JumpIfZero);
+    (*ops_)[toFalse].Kind = kChoiceGivesResult;
     InlineRun(level, TVornFrame::PushResult, trueBranch.Value);
     size_t toEnd = Emit(TVornOpCode::Jump);
     PatchToHere(toFalse);

@@ -357,8 +357,8 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
   VORN_LABEL(Id##_SL)                                                                              \
   VORN_LABEL(Id##_SV)                                                                              \
   VORN_LABEL(Id##_LS)                                                                              \
-  VORN_LABEL(Id##_LL) VORN_LABEL(Id##_LV) VORN_LABEL(Id##_VS) VORN_LABEL(Id##_VL)                  \
-      VORN_LABEL(Id##_VV)
+  VORN_LABEL(Id##_LL)                                                                              \
+  VORN_LABEL(Id##_LV) VORN_LABEL(Id##_VS) VORN_LABEL(Id##_VL) VORN_LABEL(Id##_VV)
 #define VORN_LABELS(Id, Spelling, Pops, Pushes, Role, Literal, Pure)                               \
   VORN_IF_##Role(VORN_LABELS_##Pops(Id))
   static void* const kLabels[] = {VORN_CONTROL_OPS(VORN_LABEL) VORN_WORDS(VORN_LABELS)};
@@ -424,6 +424,10 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
   end_of_run:
     if (frames_.size() == floor_) return TVornOutcome::Ended;
     pc = LeaveFrame();
+    // A run may end ("/" by zero) after code it ran stopped the runtime:
+    // then its caller ends too.
+    if (rt_.Stopping()) [[unlikely]]
+      return Unwind(pc->Scope);
     VORN_NEXT;
   op_Jump:
     scope = pc->Scope;
@@ -432,9 +436,16 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
   op_JumpIfZero : {
     bool ranCode = false;
     scope = pc->Scope;
+    const uint8_t kind = pc->Kind;
     pc += PopInt(ranCode) == 0 ? pc->Arg : 1;
     if (!ranCode) VORN_NEXT;
-    VORN_CHECKED_NEXT;
+    if (rt_.Stopping()) [[unlikely]] {
+      // The condition's conversion stopped the runtime: the word finishes
+      // as its refused run lets it ("?" pushes the default value it gives).
+      if (kind == kChoiceGivesResult) stack_.Push(TVornObject());
+      return Unwind(scope);
+    }
+    VORN_NEXT;
   }
   op_RunCode:
     scope = pc->Scope;
@@ -472,6 +483,8 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
       LeaveScope(run.Kind, base_ + run.Offset);
       pc += pc->Arg + 1;
     }
+    if (rt_.Stopping()) [[unlikely]]
+      return Unwind(pc->Scope);
     VORN_NEXT;
 
 #define VORN_FORM_LABEL(Code, Call)                                                                \

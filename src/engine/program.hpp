@@ -57,7 +57,8 @@ enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
   X(Push)                                                                                          \
   X(Insert)                                                                                        \
   X(Clear)                                                                                         \
-  X(Enter) X(Leave) X(LeaveKept) X(End) X(TokenError) X(Jump) X(JumpIfZero) X(RunCode) X(IfRun)    \
+  X(Enter)                                                                                         \
+  X(Leave) X(LeaveKept) X(End) X(TokenError) X(Jump) X(JumpIfZero) X(RunCode) X(IfRun)             \
       X(ChooseRun) X(WhileRun) X(LoopTest) X(LoopCheck) X(Yield)
 
 #define VORN_OP_ENUMERATOR(Code) Code,
@@ -75,6 +76,11 @@ enum class TVornOpCode : uint8_t {
 // The Kind of a value word's op whose result ";" clears at once: the op
 // drops it instead of pushing it.
 inline constexpr uint8_t kDropsResult = 1;
+
+// The Kind of the JumpIfZero of a "?" compiled in place: when converting
+// the condition stops the runtime, the word still pushes the default value
+// its refused branch gives.
+inline constexpr uint8_t kChoiceGivesResult = 1;
 
 struct TVornOp {
   TVornOpCode Code = TVornOpCode::End;

@@ -24,6 +24,9 @@ struct ScriptCase {
   std::string Script;                 // the exact bytes vorn reads
   std::string ExpectedOutput;         // exact bytes, line feeds already CR LF
   int ExpectedStatus = 0;             // as a shell sees it: 0 to 255
+  // Why the case runs on the compiled engine only (empty when it runs on
+  // both readings): the plain reading is skipped for it, with this reason.
+  std::string EngineOnly;
 };
 
 struct CaseFile {

@@ -1,7 +1,11 @@
 // Runs the vorn executable on the scripts of the case files and checks the
 // exact bytes it writes and its exit status; one GoogleTest test per case.
 //
-// Usage: vorn_script_runner [gtest options] <vorn> <case file or directory>...
+// Usage: vorn_script_runner [gtest options] [--reference] <vorn> <case file or directory>...
+//
+// --reference: the program is vorn_reference, which runs every script by the
+// plain token-by-token reading; cases marked @engine-only are skipped there,
+// with their reason.
 #include "case_file.hpp"
 #include "child_process.hpp"
 #include "escapes.hpp"
@@ -18,6 +22,7 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace script_tests {
 namespace {
@@ -99,6 +104,16 @@ private:
   ScriptCase Case;
 };
 
+// A case the program under test does not run, and why.
+class SkippedCaseTest : public testing::Test {
+public:
+  explicit SkippedCaseTest(std::string reason) : Reason(std::move(reason)) {}
+  void TestBody() override { GTEST_SKIP() << Reason; }
+
+private:
+  std::string Reason;
+};
+
 // A case file that does not parse must fail, not shrink the suite silently.
 class BrokenCaseFileTest : public testing::Test {
 public:
@@ -112,7 +127,7 @@ private:
   std::vector<std::string> Errors;
 };
 
-void RegisterCaseFile(const std::string& vorn, const fs::path& path) {
+void RegisterCaseFile(const std::string& vorn, const fs::path& path, bool reference) {
   std::optional<std::string> text = ReadWholeFile(path);
   bool markdown = path.extension() == ".md";
   CaseFile cases = !text      ? CaseFile{{}, {"cannot read the case file"}}
@@ -124,12 +139,19 @@ void RegisterCaseFile(const std::string& vorn, const fs::path& path) {
     testing::RegisterTest(
         suite.c_str(), "case_file_format", nullptr, nullptr, file.c_str(), 1,
         [errors = cases.Errors]() -> testing::Test* { return new BrokenCaseFileTest(errors); });
-  for (ScriptCase& scriptCase : cases.Cases)
-    testing::RegisterTest(suite.c_str(), TestName(scriptCase.Name).c_str(), nullptr, nullptr,
-                          file.c_str(), scriptCase.Line,
-                          [vorn, file, scriptCase]() -> testing::Test* {
-                            return new ScriptCaseTest(vorn, file, scriptCase);
-                          });
+  for (ScriptCase& scriptCase : cases.Cases) {
+    std::string name = TestName(scriptCase.Name);
+    if (reference && !scriptCase.EngineOnly.empty())
+      testing::RegisterTest(suite.c_str(), name.c_str(), nullptr, nullptr, file.c_str(),
+                            scriptCase.Line, [reason = scriptCase.EngineOnly]() -> testing::Test* {
+                              return new SkippedCaseTest("engine only: " + reason);
+                            });
+    else
+      testing::RegisterTest(suite.c_str(), name.c_str(), nullptr, nullptr, file.c_str(),
+                            scriptCase.Line, [vorn, file, scriptCase]() -> testing::Test* {
+                              return new ScriptCaseTest(vorn, file, scriptCase);
+                            });
+  }
 }
 
 // A directory stands for the case files in it, in name order.
@@ -147,15 +169,19 @@ std::vector<fs::path> CaseFilesOf(const fs::path& argument) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  if (argc < 3) {
-    std::cerr << "usage: " << argv[0] << " [gtest options] <vorn> <case file or directory>...\n";
+  int first = 1;
+  bool reference = argc > 1 && std::string_view(argv[1]) == "--reference";
+  if (reference) ++first;
+  if (argc < first + 2) {
+    std::cerr << "usage: " << argv[0]
+              << " [gtest options] [--reference] <vorn> <case file or directory>...\n";
     return 2;
   }
   // A script that ends before reading all of its standard input must not end the runner.
   std::signal(SIGPIPE, SIG_IGN);
-  std::string vorn = std::filesystem::absolute(argv[1]).string();
-  for (int i = 2; i < argc; ++i)
+  std::string vorn = std::filesystem::absolute(argv[first]).string();
+  for (int i = first + 1; i < argc; ++i)
     for (const auto& path : script_tests::CaseFilesOf(argv[i]))
-      script_tests::RegisterCaseFile(vorn, path);
+      script_tests::RegisterCaseFile(vorn, path, reference);
   return RUN_ALL_TESTS();
 }

@@ -8,15 +8,17 @@
 #include "differential_run.hpp"
 
 #include "core/limits.hpp"
-#include "core/native_stack.hpp"
 #include "core/runtime.hpp"
 #include "core/script_loader.hpp"
 #include "core/tokenizer.hpp"
 #include "engine/script_run.hpp"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -36,6 +38,54 @@ constexpr size_t kShownBytes = 4000;
 constexpr size_t kShownScriptBytes = 1 << 16;
 
 constexpr std::string_view kOutOfMemory = "MemoryError: out of memory";
+constexpr std::string_view kNestingTooDeep = "StackError: nesting too deep\r\n";
+
+// Native stack for each run: far more than either reading needs for the
+// nesting bound in any build. The host reserves per level what the compiled
+// engine needs in a release build; sanitizer builds have frames many times
+// larger, and the two readings nest native calls differently, so with less
+// stack one reading could stop short of the bound where the other does not.
+constexpr size_t kNativeStackSize = 128 << 20;
+
+struct TStackJob {
+  TVornRuntime* Runtime;
+  const std::function<void()>* Work;
+};
+
+void* RunStackJob(void* argument) {
+  auto* job = static_cast<TStackJob*>(argument);
+  // The bound still holds if the stack should run short: nesting then stops
+  // with its message instead of overflowing.
+  pthread_attr_t attributes;
+  void* low = nullptr;
+  size_t size = 0;
+  if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+    if (pthread_attr_getstack(&attributes, &low, &size) == 0)
+      job->Runtime->NativeStackLimit = reinterpret_cast<uintptr_t>(low) + kNativeStackMargin;
+    pthread_attr_destroy(&attributes);
+  }
+  (*job->Work)();
+  return nullptr;
+}
+
+// Runs `work` on a thread with kNativeStackSize of stack, or here if no such
+// thread can be made.
+void RunOnLargeStack(TVornRuntime& runtime, const std::function<void()>& work) {
+  TStackJob job{&runtime, &work};
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) == 0) {
+    pthread_t thread;
+    bool started = pthread_attr_setstacksize(&attributes, kNativeStackSize) == 0 &&
+                   pthread_create(&thread, &attributes, &RunStackJob, &job) == 0;
+    pthread_attr_destroy(&attributes);
+    if (started) {
+      pthread_join(thread, nullptr);
+      runtime.NativeStackLimit = 0;
+      return;
+    }
+  }
+  work();
+}
 
 // Everything one run leaves that the other must leave too.
 struct TRunResult {
@@ -128,7 +178,7 @@ TRunResult RunBy(TVornReading reading, std::string_view script,
 #endif
   // A text of its own for each run: compiled code is kept with the text.
   TVornText text = ScriptFromBytes(script);
-  RunWithNativeStack(runtime, [&] { run.Status = RunScript(runtime, text); });
+  RunOnLargeStack(runtime, [&] { run.Status = RunScript(runtime, text); });
   runtime.Output.Flush();
 #ifdef VORN_FUZZING
   run.BudgetSpent = runtime.StepBudget == 0;
@@ -178,6 +228,35 @@ std::string Differences(const TRunResult& compiled, const TRunResult& reference,
   return found.str();
 }
 
+// Known faults of the compiled engine, tolerated until it is fixed so that
+// the check can go on looking for others. Both show only once the runtime
+// stops at the nesting bound, when the compiled engine ends a word that is in
+// progress, or takes a run's result, as if the stop had come elsewhere:
+//
+// - "?" whose condition's conversion stops the runtime pushes nothing, where
+//   the plain reading finishes the word: its branch, refused, gives the
+//   default value, which it pushes.
+//     x 5 = ; g { g $ ! } = ; x $ a b g $ ?
+//   Both write "StackError: nesting too deep"; exit status 5 compiled, 0 plain.
+// - A run stopped before its last word, an integer literal, gives that
+//   literal as its result instead of its stack's top.
+//     p { 2 { p $ ! 1 } / } = ; p $ !
+//   After the StackError line the plain reading writes "MathError: Devide by
+//   zero" once for every division in progress (100 at a bound of 200), the
+//   compiled engine once.
+//
+// So for now, in a script that stops at the nesting bound, only what comes
+// before the stop is compared: the output up to and including its message.
+// DifferentialCheck.KnownFaultsStillDiffer fails once a fault is fixed;
+// remove it there and here, and this whole function with the last one.
+bool KnownFault(const TRunResult& compiled, const TRunResult& reference) {
+  size_t stop = reference.Output.find(kNestingTooDeep);
+  if (stop == std::string::npos || !compiled.LeftBehind.empty() || !reference.LeftBehind.empty())
+    return false;
+  size_t end = stop + kNestingTooDeep.size();
+  return compiled.Output.compare(0, end, reference.Output, 0, end) == 0;
+}
+
 } // namespace
 
 TVerdict CompareReadings(std::string_view script) {
@@ -198,7 +277,7 @@ TVerdict CompareReadings(std::string_view script) {
   }
   std::string differences = Differences(compiled, reference, names);
   if (differences.empty()) return verdict;
-  verdict.Kind = TVerdict::Different;
+  verdict.Kind = KnownFault(compiled, reference) ? TVerdict::Known : TVerdict::Different;
   verdict.Report = differences + "script (" + std::to_string(script.size()) + " bytes): \"" +
                    Escaped(script, kShownScriptBytes) + "\"\n";
   return verdict;

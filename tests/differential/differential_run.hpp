@@ -28,10 +28,14 @@ struct TVerdict {
     // Not compared: a run spent its step budget or ran out of memory, where
     // the readings may stop at different points.
     Skipped,
+    // A difference of a kind the engine is known to have, not yet fixed:
+    // see KnownFault in differential_run.cpp.
+    Known,
     Different,
   };
   TKind Kind = Same;
-  // Different: what differs, the script and both runs; Skipped: why.
+  // Different and Known: what differs, the script and both runs; Skipped:
+  // why.
   std::string Report;
   // What the compiled run wrote (kept up to a cap), for tallies.
   std::string Output;

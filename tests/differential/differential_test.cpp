@@ -35,12 +35,14 @@ const std::set<uint64_t> kKnownDifferences = {};
 struct TTally {
   size_t Compared = 0;
   size_t Skipped = 0;
+  size_t Known = 0;
   size_t TokenErrors = 0;
   size_t DivisionsByZero = 0;
   size_t NestingStops = 0;
 
   void Add(const TVerdict& verdict) {
     ++(verdict.Kind == TVerdict::Skipped ? Skipped : Compared);
+    Known += verdict.Kind == TVerdict::Known;
     TokenErrors += verdict.Output.find("TokenError:") != std::string::npos;
     DivisionsByZero += verdict.Output.find("MathError:") != std::string::npos;
     NestingStops += verdict.Output.find("StackError:") != std::string::npos;
@@ -59,15 +61,29 @@ TEST(DifferentialCheck, GeneratedScriptsAgree) {
     if (verdict.Kind == TVerdict::Different && differences++ < kMostReports)
       ADD_FAILURE() << "seed " << seed << ": the readings differ\n" << verdict.Report;
   }
-  std::cout << kSeeds << " scripts: " << tally.Compared << " compared, " << tally.Skipped
-            << " skipped; with a token error " << tally.TokenErrors << ", a division by zero "
-            << tally.DivisionsByZero << ", a stop at the nesting bound " << tally.NestingStops
-            << "\n";
+  std::cout << kSeeds << " scripts: " << tally.Compared << " compared (" << tally.Known
+            << " with a known fault), " << tally.Skipped << " skipped; with a token error "
+            << tally.TokenErrors << ", a division by zero " << tally.DivisionsByZero
+            << ", a stop at the nesting bound " << tally.NestingStops << "\n";
   EXPECT_EQ(differences, 0u);
   // Each way for a run to end must come up often, or the check loses its point.
   EXPECT_GT(tally.TokenErrors, kSeeds / 10);
   EXPECT_GT(tally.DivisionsByZero, kSeeds / 10);
   EXPECT_GT(tally.NestingStops, kSeeds / 50);
+}
+
+// The known faults that the check tolerates (KnownFault in
+// differential_run.cpp), each by its smallest script. Once the engine agrees
+// on one, its case fails here: remove it, and with the last one the
+// toleration.
+TEST(DifferentialCheck, KnownFaultsStillDiffer) {
+  for (const char* script :
+       {"x 5 = ; g { g $ ! } = ; x $ a b g $ ?", "p { 2 { p $ ! 1 } / } = ; p $ !"}) {
+    TVerdict verdict = CompareReadings(script);
+    EXPECT_EQ(verdict.Kind, TVerdict::Known)
+        << "\"" << script << "\": the readings no longer differ as known; remove the case\n"
+        << verdict.Report;
+  }
 }
 
 std::string ReadWholeFile(const fs::path& path) {

@@ -4,6 +4,8 @@
 #include "script_generator.hpp"
 
 #include <initializer_list>
+#include <iterator>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -363,8 +365,13 @@ private:
   // has a shorter text than the code that ran, so conversions of results end.
   std::string CodeValue(const TPlace& place, bool literal = false) {
     switch (Pick({6, 1, 1, literal ? 0u : 1u})) {
-    case 0:
-      return Block(Join({Code(place.Nested(), 3), Ending(place.Nested())}), TokenErrorAtEnd());
+    case 0: {
+      // One decision after the other: the order in which a call's
+      // arguments are worked out is the compiler's, and scripts must be the
+      // same whichever compiler built the generator.
+      std::string code = Join({Code(place.Nested(), 3), Ending(place.Nested())});
+      return Block(code, TokenErrorAtEnd());
+    }
     case 1: return CodeString(place);
     case 2: return Below(2) ? Literal() : Join({Token(OneOf(choices_, kWords)), "int"});
     default: return Join({Variable(), "$"}); // a string run as code
@@ -397,7 +404,8 @@ private:
     return code.empty() ? "{ }" : "{ " + code + " }";
   }
   std::string Block(const TPlace& place) {
-    return Block(Code(place.Nested(), 3), TokenErrorAtEnd());
+    std::string code = Code(place.Nested(), 3);
+    return Block(code, TokenErrorAtEnd());
   }
 
   std::string Condition(const TPlace& place) {

@@ -4,7 +4,8 @@
 #
 # Usage: fuzz/run.sh [SECONDS] [TARGET...]
 #   SECONDS    how long each target runs (default 60; an hour: fuzz/run.sh 3600)
-#   TARGET...  tokenizer_fuzz, script_fuzz (default: both, one after the other)
+#   TARGET...  tokenizer_fuzz, script_fuzz, differential_fuzz (default: all,
+#              one after the other)
 #
 # Environment:
 #   VORN_FUZZ_BUILD_DIR  build directory (default: build-fuzz at the repository
@@ -21,7 +22,7 @@ set -u -o pipefail
 
 FUZZ_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 REPO_DIR=$(cd "$FUZZ_DIR/.." && pwd)
-ALL_TARGETS=(tokenizer_fuzz script_fuzz)
+ALL_TARGETS=(tokenizer_fuzz script_fuzz differential_fuzz)
 
 seconds=${1:-60}
 shift $(($# > 0 ? 1 : 0))
@@ -46,7 +47,25 @@ cmake --build "$build_dir" -j2 >/dev/null || exit 2
 # runs (of different targets) can share the build directory.
 seeds=$(mktemp -d "$build_dir/seeds.XXXXXX") || exit 2
 trap 'rm -rf "$seeds"' EXIT
-"$FUZZ_DIR/make_corpus.sh" "$seeds" || exit 2
+"$FUZZ_DIR/make_corpus.sh" "$seeds/scripts" || exit 2
+
+# differential_fuzz reads an input as the script generator's decisions, one
+# byte each, unless its first byte is 0: then the rest is a script. Its seeds
+# are the same scripts behind a 0 byte, and byte strings of a few lengths
+# (never starting with 0) from a fixed-seed generator.
+mkdir -p "$seeds/differential"
+for script in "$seeds/scripts"/*; do
+  { printf '\0'; cat "$script"; } >"$seeds/differential/${script##*/}"
+done
+for i in $(seq 1 64); do
+  LC_ALL=C awk -v seed="$i" 'BEGIN { srand(seed); n = 16 + seed * 8
+    for (j = 0; j < n; ++j) printf "%c", 1 + int(rand() * 255) }' \
+    >"$seeds/differential/decisions.$i"
+done
+
+seeds_of() {
+  if [[ $1 == differential_fuzz ]]; then echo "$seeds/differential"; else echo "$seeds/scripts"; fi
+}
 
 # Texts that would need more than this fail like any refused allocation (the
 # script sees "MemoryError"), instead of counting as an out-of-memory finding.
@@ -62,7 +81,7 @@ for target in "${targets[@]}"; do
   echo "== $target: ${seconds} s, log in $log"
   "$build_dir/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
     -dict="$FUZZ_DIR/vorn.dict" -artifact_prefix="$findings/" -print_final_stats=1 \
-    "$corpus" "$seeds" >"$log" 2>&1
+    "$corpus" "$(seeds_of "$target")" >"$log" 2>&1
   result=$?
   grep -E '^stat::(number_of_executed_units|new_units_added|peak_rss_mb):' "$log" | sed 's/^/   /'
   if [[ $result -ne 0 ]]; then

@@ -17,6 +17,12 @@ int main(int argc, char** argv) {
   vorn::platform::PrepareHostProcess();
 
   vorn::TVornRuntime runtime;
+#ifdef VORN_REFERENCE_READING
+  // The test-only build that runs scripts by the plain token-by-token
+  // reading, so that the script tests can check it against the same
+  // expectations; the vorn command itself has no way to choose a reading.
+  runtime.Reading = vorn::TVornReading::Reference;
+#endif
   std::optional<vorn::TVornText> script;
   try {
     script =

@@ -100,6 +100,8 @@ private:
       else if (directive == "@args") {
         UseTempFile(scriptCase);
         scriptCase.Arguments.assign(words.begin() + 1, words.end());
+      } else if (directive == "@engine-only" && words.size() > 1) {
+        scriptCase.EngineOnly = TextAfter(Lines[Next], directive);
       } else if (directive == "@path" && words.size() == 2) {
         scriptCase.Source = ScriptSource::GivenPath;
         scriptCase.Path = words[1];
@@ -107,6 +109,13 @@ private:
         Fail(Next, "unknown directive");
     }
     return escaped;
+  }
+
+  // The text of a directive line (which begins with the directive) after
+  // the directive and the blanks that follow it.
+  static std::string TextAfter(std::string_view line, std::string_view directive) {
+    line.remove_prefix(directive.size());
+    return std::string(line.substr(line.find_first_not_of(" \t")));
   }
 
   static void UseTempFile(ScriptCase& scriptCase) {

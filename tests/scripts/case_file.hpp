@@ -28,6 +28,9 @@ struct ScriptCase {
   // The status a Windows build shows under Wine, where that differs: Wine
   // reports a non-zero exit code whose low 8 bits are 0 as 1.
   std::optional<int> ExpectedStatusUnderWine;
+  // Why the case runs on the compiled engine only (empty when it runs on
+  // both readings): the plain reading is skipped for it, with this reason.
+  std::string EngineOnly;
 };
 
 struct CaseFile {

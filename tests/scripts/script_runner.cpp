@@ -1,13 +1,17 @@
 // Runs the vorn executable on the scripts of the case files and checks the
 // exact bytes it writes and its exit status; one GoogleTest test per case.
 //
-// Usage: vorn_script_runner [gtest options] [--under-wine] [--launcher=PROGRAM]...
+// Usage: vorn_script_runner [gtest options] [--reference] [--under-wine] [--launcher=PROGRAM]...
 //                           <vorn> <case file or directory>...
 //
 // Each --launcher puts one word before the vorn executable on the command
 // line, in order: `--launcher=/usr/lib/wine/wine64 vorn.exe` runs a Windows
 // build under Wine. --under-wine then expects the exit statuses as Wine
 // shows them, where a case gives them apart.
+//
+// --reference: the program is vorn_reference, which runs every script by the
+// plain token-by-token reading; cases marked @engine-only are skipped there,
+// with their reason.
 #include "case_file.hpp"
 #include "child_process.hpp"
 #include "escapes.hpp"
@@ -24,6 +28,7 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace script_tests {
 namespace {
@@ -118,6 +123,16 @@ private:
   ScriptCase Case;
 };
 
+// A case the program under test does not run, and why.
+class SkippedCaseTest : public testing::Test {
+public:
+  explicit SkippedCaseTest(std::string reason) : Reason(std::move(reason)) {}
+  void TestBody() override { GTEST_SKIP() << Reason; }
+
+private:
+  std::string Reason;
+};
+
 // A case file that does not parse must fail, not shrink the suite silently.
 class BrokenCaseFileTest : public testing::Test {
 public:
@@ -131,7 +146,7 @@ private:
   std::vector<std::string> Errors;
 };
 
-void RegisterCaseFile(const Invocation& vorn, const fs::path& path) {
+void RegisterCaseFile(const Invocation& vorn, const fs::path& path, bool reference) {
   std::optional<std::string> text = ReadWholeFile(path);
   bool markdown = path.extension() == ".md";
   CaseFile cases = !text      ? CaseFile{{}, {"cannot read the case file"}}
@@ -143,12 +158,19 @@ void RegisterCaseFile(const Invocation& vorn, const fs::path& path) {
     testing::RegisterTest(
         suite.c_str(), "case_file_format", nullptr, nullptr, file.c_str(), 1,
         [errors = cases.Errors]() -> testing::Test* { return new BrokenCaseFileTest(errors); });
-  for (ScriptCase& scriptCase : cases.Cases)
-    testing::RegisterTest(suite.c_str(), TestName(scriptCase.Name).c_str(), nullptr, nullptr,
-                          file.c_str(), scriptCase.Line,
-                          [vorn, file, scriptCase]() -> testing::Test* {
-                            return new ScriptCaseTest(vorn, file, scriptCase);
-                          });
+  for (ScriptCase& scriptCase : cases.Cases) {
+    std::string name = TestName(scriptCase.Name);
+    if (reference && !scriptCase.EngineOnly.empty())
+      testing::RegisterTest(suite.c_str(), name.c_str(), nullptr, nullptr, file.c_str(),
+                            scriptCase.Line, [reason = scriptCase.EngineOnly]() -> testing::Test* {
+                              return new SkippedCaseTest("engine only: " + reason);
+                            });
+    else
+      testing::RegisterTest(suite.c_str(), name.c_str(), nullptr, nullptr, file.c_str(),
+                            scriptCase.Line, [vorn, file, scriptCase]() -> testing::Test* {
+                              return new ScriptCaseTest(vorn, file, scriptCase);
+                            });
+  }
 }
 
 // A directory stands for the case files in it, in name order.
@@ -167,12 +189,15 @@ std::vector<fs::path> CaseFilesOf(const fs::path& argument) {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   script_tests::Invocation vorn;
+  bool reference = false;
   constexpr std::string_view kLauncher = "--launcher=";
   int next = 1;
   for (; next < argc && std::string_view(argv[next]).starts_with("--"); ++next) {
     std::string_view option = argv[next];
     if (option == "--under-wine")
       vorn.UnderWine = true;
+    else if (option == "--reference")
+      reference = true;
     else if (option.starts_with(kLauncher))
       vorn.Words.emplace_back(option.substr(kLauncher.size()));
     else
@@ -180,8 +205,8 @@ int main(int argc, char** argv) {
   }
   if (argc - next < 2) {
     std::cerr << "usage: " << argv[0]
-              << " [gtest options] [--under-wine] [--launcher=PROGRAM]... <vorn> <case file or "
-                 "directory>...\n";
+              << " [gtest options] [--reference] [--under-wine] [--launcher=PROGRAM]... <vorn> "
+                 "<case file or directory>...\n";
     return 2;
   }
   // A script that ends before reading all of its standard input must not end the runner.
@@ -189,6 +214,6 @@ int main(int argc, char** argv) {
   vorn.Words.push_back(std::filesystem::absolute(argv[next]).string());
   for (int i = next + 1; i < argc; ++i)
     for (const auto& path : script_tests::CaseFilesOf(argv[i]))
-      script_tests::RegisterCaseFile(vorn, path);
+      script_tests::RegisterCaseFile(vorn, path, reference);
   return RUN_ALL_TESTS();
 }

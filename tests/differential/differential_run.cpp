@@ -38,7 +38,6 @@ constexpr size_t kShownBytes = 4000;
 constexpr size_t kShownScriptBytes = 1 << 16;
 
 constexpr std::string_view kOutOfMemory = "MemoryError: out of memory";
-constexpr std::string_view kNestingTooDeep = "StackError: nesting too deep\r\n";
 
 // Native stack for each run: far more than either reading needs for the
 // nesting bound in any build. The host reserves per level what the compiled

@@ -43,6 +43,9 @@ struct TVornFrame {
   size_t CallerBase;
   TVornText Code;
   uint8_t Kind;
+  // The runs compiled in place around the word that started this run,
+  // which the depth counts only while it runs (see TVornScope).
+  uint32_t Lift = 0;
 };
 
 // The frames of the runs in progress, innermost last. Entering and leaving a

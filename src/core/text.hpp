@@ -71,7 +71,7 @@ public:
     rep_ = rep;
     return *this;
   }
-  TVornText& operator=(TVornText&& other) noexcept {
+  [[gnu::always_inline]] TVornText& operator=(TVornText&& other) noexcept {
     if (this != &other) {
       Release();
       rep_ = other.rep_;

@@ -34,6 +34,18 @@ struct TVornObject {
   explicit TVornObject(float value) noexcept : Kind(vkFloat), FloatValue(value) {}
   explicit TVornObject(TVornText text) noexcept : Kind(vkString), Text(std::move(text)) {}
 
+  TVornObject(const TVornObject&) = default;
+  TVornObject(TVornObject&&) noexcept = default;
+  TVornObject& operator=(const TVornObject&) = default;
+  // Inline: storing a result into a variable is a step of most loops.
+  [[gnu::always_inline]] TVornObject& operator=(TVornObject&& other) noexcept {
+    Kind = other.Kind;
+    IntValue = other.IntValue;
+    FloatValue = other.FloatValue;
+    Text = std::move(other.Text);
+    return *this;
+  }
+
   // Makes this value the integer `value`, as assigning TVornObject(value)
   // would, without a temporary: the words' results are written in place.
   [[gnu::always_inline]] void SetInt(int32_t value) noexcept {

@@ -70,7 +70,7 @@ public:
     return value;
   }
   // Removes the top value.
-  void DropBack() { data_[--size_].~TVornObject(); }
+  [[gnu::always_inline]] void DropBack() { data_[--size_].~TVornObject(); }
   // Destroys every value above `size`.
   void Truncate(size_t size) {
     while (size_ > size)

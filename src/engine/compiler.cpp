@@ -46,6 +46,43 @@ constexpr std::array<TVornOpCode, kWordCount> BuildFirstForms() {
 
 constexpr std::array<TVornOpCode, kWordCount> kFirstForm = BuildFirstForms();
 
+// The value word whose form each op is (None for the control ops).
+constexpr std::array<TVornWord, static_cast<size_t>(TVornOpCode::Count)> BuildWordsOfOps() {
+  std::array<TVornWord, static_cast<size_t>(TVornOpCode::Count)> table{};
+  for (TVornWord& word : table)
+    word = TVornWord::None;
+  for (size_t word = 0; word < kWordCount; ++word) {
+    if (kWords[word].Role != TVornRole::Value) continue;
+    size_t forms = kWords[word].Pops == 2 ? 9 : kWords[word].Pops == 1 ? 3 : 1;
+    for (size_t form = 0; form < forms; ++form)
+      table[static_cast<size_t>(kFirstForm[word]) + form] = static_cast<TVornWord>(word);
+  }
+  return table;
+}
+
+constexpr auto kWordOfOp = BuildWordsOfOps();
+
+TVornWord WordOfOp(TVornOpCode code) { return kWordOfOp[static_cast<size_t>(code)]; }
+
+// Whether the test of a condition can be folded into the op that computes
+// it (see kJumpsIfZero): a value word's op that pushes its result, whose
+// result is never a block (so testing it runs no code), and whose Arg is
+// free ("/" may use it to end its run).
+bool FoldsJump(const TVornOp& op) {
+  TVornWord word = WordOfOp(op.Code);
+  return word != TVornWord::None && op.Kind == kPushesResult && word != TVornWord::Get &&
+         word != TVornWord::Set && word != TVornWord::Divide;
+}
+
+// Whether a store of the op's result can be folded into it (see
+// kStoresResult): a value word's op that pushes its result.
+bool FoldsStore(const TVornOp& op) {
+  return WordOfOp(op.Code) != TVornWord::None && op.Kind == kPushesResult;
+}
+
+// The Kind of an op whose result ";" clears at once.
+uint8_t DroppedKind(uint8_t kind) { return kind == kStoresResult ? kStoresOnly : kDropsResult; }
+
 // The op of a value word whose operands come from where `left` and `right`
 // say (for one operand, `left`).
 TVornOpCode FormOf(TVornWord word, TVornSource left, TVornSource right) {
@@ -72,7 +109,7 @@ void ReadAsNumber(TSlot& slot) {
 bool ReadJustBefore(const std::vector<TVornOp>& ops, const TSlot& slot) {
   return !slot.Literal && !ops.empty() && slot.Producer == ops.size() - 1 &&
          ops.back().Code == FormOf(TVornWord::Get, kFromLiteral, kFromStack) &&
-         ops.back().A.Kind == vkString;
+         ops.back().Kind == kPushesResult && ops.back().A.Kind == vkString;
 }
 
 // Takes that read back out of the code; gives the variable's name.
@@ -107,8 +144,11 @@ struct TVornCompiler::TLevel {
   uint16_t Scope = 0;
   uint8_t Kind = 0;
   uint32_t Offset = 0;
-  // The "/" ops that may end this run: they jump to its Leave.
+  // The "/" ops that may end this run: they jump past its end.
   std::vector<size_t> EndingOps;
+  // For a run whose result is left where it goes: the op that computed it,
+  // when that is the run's last op (SIZE_MAX otherwise).
+  size_t ResultProducer = SIZE_MAX;
   std::vector<TSlot> Stack;
   size_t OnStack = 0; // how many slots are on the runtime stack
   bool Done = false;
@@ -178,8 +218,9 @@ struct TVornCompiler::TLevel {
   }
 };
 
-TVornCompiler::TVornCompiler(TVornRuntime& runtime, const TVornText& text, bool keptWithText)
-    : runtime_(runtime) {
+TVornCompiler::TVornCompiler(TVornRuntime& runtime, const TVornText& text, bool keptWithText,
+                             bool guarded)
+    : runtime_(runtime), guarded_(guarded) {
   std::string_view code = text.View();
   TextRep* rep = text.Rep();
   if (!rep || !(rep->Flags & TextRep::ZeroFree)) code = CutAtZero(code);
@@ -266,7 +307,7 @@ void TVornCompiler::Word(TLevel& level, TVornWord word) {
     if (level.OnStack == 1 && ClearsResultOfLastOp(level)) {
       // The stack holds only the result of the op just before: that op
       // drops it instead of pushing it.
-      ops_->back().Kind = kDropsResult;
+      ops_->back().Kind = DroppedKind(ops_->back().Kind);
     } else if (level.OnStack > 0) {
       (*ops_)[Emit(TVornOpCode::Clear)].Arg = static_cast<int32_t>(level.Offset);
     }
@@ -289,14 +330,26 @@ void TVornCompiler::Finish(TLevel& level, bool tokenError) {
   if (!level.Stack.empty()) level.Materialise(*ops_, level.Size() - 1);
   if (tokenError) Emit(TVornOpCode::TokenError);
   if (level.Inline) {
+    bool drops = level.Kind == TVornFrame::DropResult;
+    if (drops && !tokenError && level.OnStack == 1 && ClearsResultOfLastOp(level)) {
+      // The one value of a run whose result is dropped was pushed by the op
+      // just before: that op drops it instead.
+      ops_->back().Kind = DroppedKind(ops_->back().Kind);
+      level.OnStack = 0;
+    }
     // A run that ends with its one result on its stack (or, when the result
     // is dropped, with nothing) leaves everything where it goes.
-    bool kept = level.Kind == TVornFrame::DropResult ? level.OnStack == 0 : level.OnStack == 1;
-    size_t leave = Emit(kept ? TVornOpCode::LeaveKept : TVornOpCode::Leave);
-    (*ops_)[leave].Kind = level.Kind;
-    (*ops_)[leave].Arg = static_cast<int32_t>(level.Offset);
+    bool kept = drops ? level.OnStack == 0 : level.OnStack == 1;
+    if (kept && !drops && !tokenError && !level.Stack.empty())
+      level.ResultProducer = level.Stack.back().Producer;
+    if (!kept) {
+      size_t leave = Emit(TVornOpCode::Leave);
+      (*ops_)[leave].Kind = level.Kind;
+      (*ops_)[leave].Arg = static_cast<int32_t>(level.Offset);
+    }
+    if (guarded_) Emit(TVornOpCode::Exit);
     for (size_t ending : level.EndingOps)
-      (*ops_)[ending].Arg = static_cast<int32_t>(leave - ending);
+      (*ops_)[ending].Arg = static_cast<int32_t>(ops_->size() - ending);
   } else {
     Emit(TVornOpCode::End);
   }
@@ -345,6 +398,17 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
     return;
   }
 
+  if (word == TVornWord::Set && left.Literal && left.Value.Kind == vkString && !right.Literal &&
+      !ops_->empty() && right.Producer == ops_->size() - 1 && FoldsStore(ops_->back())) {
+    // "name =" of the value the op just before computed: that op stores it.
+    TVornOp& producer = ops_->back();
+    producer.Kind = kStoresResult;
+    producer.C = std::move(left.Value.Text);
+    level.DropFrom(first);
+    level.PushComputed(ops_->size() - 1);
+    return;
+  }
+
   TVornSource leftSource = left.Literal ? kFromLiteral : kFromStack;
   TVornSource rightSource = right.Literal ? kFromLiteral : kFromStack;
   TVornObject leftName, rightName;
@@ -390,21 +454,40 @@ bool TVornCompiler::CanInline(const TVornObject& code) const {
 
 // Compiles the run of `code`'s source text in place, in a scope of its own:
 // Enter, its ops, Leave.
-void TVornCompiler::InlineRun(TLevel& outer, uint8_t kind, const TVornObject& code) {
-  (*ops_)[Emit(TVornOpCode::Enter)].Kind = kind;
+size_t TVornCompiler::InlineRun(TLevel& outer, uint8_t kind, const TVornObject& code) {
+  if (guarded_) (*ops_)[Emit(TVornOpCode::Enter)].Kind = kind;
   TVornText text = code.AsSource();
   TLevel nested(text, text.View(), /*copyBlocks=*/false);
   nested.Inline = true;
   nested.Kind = kind;
   nested.Offset = outer.Offset + static_cast<uint32_t>(outer.OnStack);
   nested.Scope = static_cast<uint16_t>(program_->Scopes.size());
-  program_->Scopes.push_back(TVornScope{outer.Scope, kind, nested.Offset});
   ++depth_;
+  TVornScope& scope = program_->Scopes.emplace_back();
+  scope.Parent = outer.Scope;
+  scope.Kind = kind;
+  scope.Counted = guarded_ ? 1 : 0;
+  scope.Lift = guarded_ ? 0 : static_cast<uint32_t>(depth_);
+  scope.Offset = nested.Offset;
+  if (scope.Lift > program_->MaxLift) program_->MaxLift = scope.Lift;
   current_ = &nested;
   while (Step(nested)) {
   }
   current_ = &outer;
   --depth_;
+  return nested.ResultProducer;
+}
+
+// The test of "if", "?" or "while" on the value computed last (by the op
+// `producer`, when known): folded into that op where it can be.
+size_t TVornCompiler::EmitJumpIfZero(size_t producer, uint8_t kind) {
+  if (producer != SIZE_MAX && producer == ops_->size() - 1 && FoldsJump(ops_->back())) {
+    ops_->back().Kind = kJumpsIfZero;
+    return producer;
+  }
+  size_t jump = Emit(TVornOpCode::JumpIfZero);
+  (*ops_)[jump].Kind = kind;
+  return jump;
 }
 
 void TVornCompiler::RunWord(TLevel& level) {
@@ -446,7 +529,7 @@ void TVornCompiler::IfWord(TLevel& level) {
     if (PlainAsInt(condition.Value) != 0) InlineRun(level, TVornFrame::DropResult, taken.Value);
     return;
   }
-  size_t skip = Emit(TVornOpCode::JumpIfZero);
+  size_t skip = EmitJumpIfZero(condition.Producer, 0);
   InlineRun(level, TVornFrame::DropResult, taken.Value);
   PatchToHere(skip);
 }
@@ -471,8 +554,7 @@ void TVornCompiler::ChooseWord(TLevel& level) {
     bool holds = PlainAsInt(condition.Value) != 0;
     InlineRun(level, TVornFrame::PushResult, holds ? trueBranch.Value : falseBranch.Value);
   } else {
-    size_t toFalse = Emit(TVornOpCode::JumpIfZero);
-    (*ops_)[toFalse].Kind = kChoiceGivesResult;
+    size_t toFalse = EmitJumpIfZero(condition.Producer, kChoiceGivesResult);
     InlineRun(level, TVornFrame::PushResult, trueBranch.Value);
     size_t toEnd = Emit(TVornOpCode::Jump);
     PatchToHere(toFalse);
@@ -496,20 +578,30 @@ void TVornCompiler::WhileWord(TLevel& level) {
   }
   TSlot test = level.Pop();
   TSlot pass = level.Pop();
-  // The condition's text always runs, whatever its kind; a refused run of
-  // it ends the loop (the engine follows the JumpIfZero after it).
-  size_t top = ops_->size();
-  InlineRun(level, TVornFrame::LoopTest, test.Value);
-  size_t exit = Emit(TVornOpCode::JumpIfZero);
+  // The body comes first and the test after it, which a jump reaches first:
+  // a pass is then the body and a test that jumps back to it. The
+  // condition's text always runs, whatever its kind; a refused run of it
+  // ends the loop (the engine follows the test after it).
+  size_t toTest = Emit(TVornOpCode::Jump);
+  const size_t bodyStart = ops_->size();
   InlineRun(level, TVornFrame::DropResult, pass.Value);
+  PatchToHere(toTest);
+  size_t producer = InlineRun(level, TVornFrame::LoopTest, test.Value);
+  if (producer != SIZE_MAX && producer == ops_->size() - 1 && FoldsJump(ops_->back())) {
+    ops_->back().Kind = kJumpsBackUnlessZero;
+    ops_->back().Arg = static_cast<int32_t>(bodyStart) - static_cast<int32_t>(producer);
+    return;
+  }
+  size_t exit = Emit(TVornOpCode::JumpIfZero);
   size_t back = Emit(TVornOpCode::Jump);
-  (*ops_)[back].Arg = static_cast<int32_t>(top) - static_cast<int32_t>(back);
+  (*ops_)[back].Arg = static_cast<int32_t>(bodyStart) - static_cast<int32_t>(back);
   PatchToHere(exit);
 }
 
-TVornProgram* CompileProgram(TVornRuntime& runtime, const TVornText& text, bool keptWithText) {
+TVornProgram* CompileProgram(TVornRuntime& runtime, const TVornText& text, bool keptWithText,
+                             bool guarded) {
   auto program = std::make_unique<TVornProgram>();
-  TVornCompiler compiler(runtime, text, keptWithText);
+  TVornCompiler compiler(runtime, text, keptWithText, guarded);
   compiler.Compile(*program, SIZE_MAX);
   program->Ops.shrink_to_fit();
   program->Scopes.shrink_to_fit();

@@ -31,8 +31,9 @@ public:
   // Compiles `text`, up to its first zero byte. `keptWithText`: the code will
   // be kept with the text's own bytes (the text owns them), so block literals
   // are copied rather than viewed, and the code never holds the text that
-  // holds it.
-  TVornCompiler(TVornRuntime& runtime, const TVornText& text, bool keptWithText);
+  // holds it. `guarded`: the code counts the depth of every nested run it
+  // compiles in place as the run starts (see TVornProgram).
+  TVornCompiler(TVornRuntime& runtime, const TVornText& text, bool keptWithText, bool guarded);
   ~TVornCompiler();
   TVornCompiler(const TVornCompiler&) = delete;
   TVornCompiler& operator=(const TVornCompiler&) = delete;
@@ -56,7 +57,8 @@ private:
   void Finish(TLevel& level, bool tokenError);
   bool ClearsResultOfLastOp(const TLevel& level) const;
 
-  void InlineRun(TLevel& outer, uint8_t kind, const TVornObject& code);
+  size_t InlineRun(TLevel& outer, uint8_t kind, const TVornObject& code);
+  size_t EmitJumpIfZero(size_t producer, uint8_t kind);
   bool CanInline(const TVornObject& code) const;
   size_t Emit(TVornOpCode code);
   void PatchToHere(size_t op);
@@ -66,10 +68,12 @@ private:
   std::vector<TVornOp>* ops_ = nullptr;
   TLevel* current_ = nullptr; // the level whose ops are being emitted
   std::unique_ptr<TLevel> top_;
+  const bool guarded_;
   size_t depth_ = 0; // nested runs compiled in place around the current one
 };
 
 // The whole program of a text.
-TVornProgram* CompileProgram(TVornRuntime& runtime, const TVornText& text, bool keptWithText);
+TVornProgram* CompileProgram(TVornRuntime& runtime, const TVornText& text, bool keptWithText,
+                             bool guarded);
 
 } // namespace vorn

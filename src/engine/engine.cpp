@@ -23,15 +23,34 @@ TVornOp OpOf(TVornOpCode code) {
 // two frames hold the texts, and these ops start their runs.
 const TVornOp kLoopOps[] = {OpOf(TVornOpCode::LoopTest), OpOf(TVornOpCode::LoopCheck)};
 
-// What a value word's op did: nothing but its work, ran code (after which
-// the runtime may be stopping), or ended the run ("/" by zero).
-enum class TStep { Done, RanCode, EndsRun };
+// What a value word's op did: its work, with its result (if any) on top of
+// the stack for the op's Kind to deliver (Done); its work, with the result
+// delivered, going on with the next op (Delivered) or with the jump's
+// (Jumps); ran code, after which the runtime may be stopping, with the
+// result on top (RanCode); or ended the run ("/" by zero).
+enum class TStep { Done, Delivered, Jumps, JumpsBack, RanCode, EndsRun };
+
+// Adds the runs compiled in place around an op (its scope's Lift) to the
+// runtime's depth while code started from there runs.
+class TLifted {
+public:
+  TLifted(TVornRuntime& runtime, uint32_t lift) : runtime_(runtime), lift_(lift) {
+    runtime_.Depth += lift_;
+  }
+  ~TLifted() { runtime_.Depth -= lift_; }
+  TLifted(const TLifted&) = delete;
+  TLifted& operator=(const TLifted&) = delete;
+
+private:
+  TVornRuntime& runtime_;
+  uint32_t lift_;
+};
 
 class TEngine {
 public:
   TEngine(TVornRuntime& runtime, const TVornProgram& program, size_t floor, size_t& base)
       : rt_(runtime), stack_(runtime.Stack), frames_(runtime.Frames), floor_(floor), base_(base),
-        program_(&program) {}
+        program_(&program), variablesId_(runtime.Variables.RuntimeId()) {}
 
   TVornOutcome Run(const TVornOp* pc);
 
@@ -40,16 +59,41 @@ private:
   void LeaveScope(uint8_t kind, size_t runBase);
   void LeaveScopes(uint16_t scope);
   const TVornOp* LeaveFrame();
-  const TVornOp* StartRun(TVornText&& code, uint8_t kind, const TVornOp* resume);
+  uint32_t LiftOf(const TVornOp* pc) const { return program_->Scopes[pc->Scope].Lift; }
+  uint32_t Lift(const TVornOp* pc) {
+    uint32_t lift = LiftOf(pc);
+    rt_.Depth += lift;
+    return lift;
+  }
+  const TVornOp* StartRun(TVornText&& code, uint8_t kind, const TVornOp* resume, uint32_t lift);
   const TVornOp* RunCode(const TVornOp* pc);
   const TVornOp* IfRun(const TVornOp* pc);
   const TVornOp* ChooseRun(const TVornOp* pc);
   const TVornOp* WhileRun(const TVornOp* pc);
   const TVornOp* LoopTest();
   const TVornOp* LoopCheck();
-  int32_t PopInt(bool& ranCode);
+  int32_t PopInt(bool& ranCode, uint32_t lift);
+  TStep DeliverTop(const TVornOp* pc);
+  TStep Deliver(const TVornOp& op, TVornObject&& result);
+  // Where a test folded into an op goes, by its result (never a block).
+  static TStep Test(const TVornOp& op, const TVornObject& result) {
+    bool zero = (result.Kind == vkInt ? result.IntValue : PlainAsInt(result)) == 0;
+    if (op.Kind == kJumpsIfZero) return zero ? TStep::Jumps : TStep::Delivered;
+    return zero ? TStep::Delivered : TStep::JumpsBack;
+  }
 
   template <TVornSource Source> const TVornObject& Operand(const TVornObject& literal);
+  TVornVariableEntry& Variable(const TVornText& name) {
+    TextRep* rep = name.Rep();
+    if (rep && rep->VariableRuntime == variablesId_) [[likely]]
+      return *rep->VariableEntry;
+    return rt_.Variables.FindAndRemember(name);
+  }
+  // The variable `name` names, when the name remembers it (else null).
+  TVornObject* KnownVariable(const TVornText& name) {
+    TextRep* rep = name.Rep();
+    return rep && rep->VariableRuntime == variablesId_ ? &rep->VariableEntry->Value : nullptr;
+  }
   template <auto Rule, TVornSource Left, TVornSource Right> TStep Binary(const TVornOp& op);
   template <auto Rule, TVornSource Source> TStep Unary(const TVornOp& op);
   template <auto Rule, TVornSource Source> TStep Sink(const TVornOp& op);
@@ -64,6 +108,7 @@ private:
   const size_t floor_;
   size_t& base_;                // where the stack of the program's own run starts
   const TVornProgram* program_; // the program whose ops run
+  const uint64_t variablesId_;  // the variable table's id, which names remember
 };
 
 // A value word's operands. While no operand is a block, no code runs, so
@@ -74,8 +119,16 @@ private:
 // such operands are copied or taken off the stack first.
 template <TVornSource Source>
 [[gnu::always_inline]] inline const TVornObject& TEngine::Operand(const TVornObject& literal) {
-  if constexpr (Source == kFromVariable) return rt_.Variables.Find(literal.Text).Value;
+  if constexpr (Source == kFromVariable) return Variable(literal.Text).Value;
   return literal;
+}
+
+// Whether an operand is a block; a literal held by an op never is (block
+// literals go on the stack).
+template <TVornSource Source>
+[[gnu::always_inline]] inline bool IsBlock(const TVornObject& operand) {
+  if constexpr (Source == kFromLiteral) return false;
+  return operand.Kind == vkBlock;
 }
 
 template <auto Rule, TVornSource Left, TVornSource Right>
@@ -96,7 +149,7 @@ template <auto Rule, TVornSource Left, TVornSource Right>
     else
       right = &Operand<Right>(op.B);
   }
-  if (left->Kind != vkBlock && right->Kind != vkBlock) [[likely]] {
+  if (!IsBlock<Left>(*left) && !IsBlock<Right>(*right)) [[likely]] {
     if constexpr (onStack == 2) {
       TVornObject& slot = stack_.At(stack_.Size() - 2);
       bool goesOn = Rule(rt_, *left, *right, slot);
@@ -117,13 +170,35 @@ template <auto Rule, TVornSource Left, TVornSource Right>
       return TStep::Done;
     } else {
       // The operands are literals and variables, not on the stack: the
-      // result is written straight into a new slot.
-      TVornObject& slot = stack_.PushDefault();
-      if (Rule(rt_, *left, *right, slot)) return TStep::Done;
-      stack_.DropBack();
-      return TStep::EndsRun;
+      // result is written straight where it goes.
+      switch (op.Kind) {
+      case kPushesResult: {
+        TVornObject& slot = stack_.PushDefault();
+        if (Rule(rt_, *left, *right, slot)) return TStep::Done;
+        stack_.DropBack();
+        return TStep::EndsRun;
+      }
+      case kJumpsIfZero:
+      case kJumpsBackUnlessZero: {
+        TVornObject result;
+        if (!Rule(rt_, *left, *right, result)) return TStep::EndsRun;
+        return Test(op, result);
+      }
+      case kStoresOnly:
+        // Into the variable itself, once its name remembers it (until then
+        // the store makes the entry after the rule, as "=" would).
+        if (TVornObject* target = KnownVariable(op.C)) {
+          return Rule(rt_, *left, *right, *target) ? TStep::Delivered : TStep::EndsRun;
+        }
+        break;
+      default: break;
+      }
+      TVornObject result;
+      if (!Rule(rt_, *left, *right, result)) return TStep::EndsRun;
+      return Deliver(op, std::move(result));
     }
   }
+  TLifted lifted(rt_, program_->Scopes[op.Scope].Lift);
   TVornObject takenRight = Right == kFromStack ? stack_.TakeBack() : *right;
   TVornObject takenLeft = Left == kFromStack ? stack_.TakeBack() : *left;
   TVornObject out;
@@ -140,6 +215,7 @@ template <auto Rule, TVornSource Source>
       Rule(rt_, value, value);
       return TStep::Done;
     }
+    TLifted lifted(rt_, program_->Scopes[op.Scope].Lift);
     TVornObject taken = stack_.TakeBack();
     TVornObject out;
     Rule(rt_, taken, out);
@@ -148,10 +224,16 @@ template <auto Rule, TVornSource Source>
   } else {
     const TVornObject& value = Operand<Source>(op.A);
     if (value.Kind != vkBlock) [[likely]] {
+      if (op.Kind != kPushesResult) {
+        TVornObject result;
+        Rule(rt_, value, result);
+        return Deliver(op, std::move(result));
+      }
       TVornObject& slot = stack_.PushDefault();
       Rule(rt_, value, slot);
       return TStep::Done;
     }
+    TLifted lifted(rt_, program_->Scopes[op.Scope].Lift);
     TVornObject copy = value;
     TVornObject out;
     Rule(rt_, copy, out);
@@ -164,18 +246,59 @@ template <auto Rule, TVornSource Source>
 [[gnu::always_inline]] inline TStep TEngine::Sink(const TVornOp& op) {
   if constexpr (Source == kFromStack) {
     TVornObject taken = stack_.TakeBack();
-    bool block = taken.Kind == vkBlock;
+    if (taken.Kind != vkBlock) [[likely]] {
+      Rule(rt_, taken);
+      return TStep::Delivered;
+    }
+    TLifted lifted(rt_, program_->Scopes[op.Scope].Lift);
     Rule(rt_, taken);
-    return block ? TStep::RanCode : TStep::Done;
+    return TStep::RanCode;
   } else {
     const TVornObject& value = Operand<Source>(op.A);
     if (value.Kind != vkBlock) [[likely]] {
       Rule(rt_, value);
-      return TStep::Done;
+      return TStep::Delivered;
     }
+    TLifted lifted(rt_, program_->Scopes[op.Scope].Lift);
     TVornObject copy = value;
     Rule(rt_, copy);
     return TStep::RanCode;
+  }
+}
+
+// Delivers the result on top of the stack as the op's Kind says.
+[[gnu::always_inline]] inline TStep TEngine::DeliverTop(const TVornOp* pc) {
+  switch (pc->Kind) {
+  case kPushesResult: return TStep::Delivered;
+  case kDropsResult: stack_.DropBack(); return TStep::Delivered;
+  case kJumpsIfZero:
+  case kJumpsBackUnlessZero: {
+    // Never a block (see kJumpsIfZero).
+    bool zero = PlainAsInt(stack_.Back()) == 0;
+    stack_.DropBack();
+    if (pc->Kind == kJumpsIfZero) return zero ? TStep::Jumps : TStep::Delivered;
+    return zero ? TStep::Delivered : TStep::JumpsBack;
+  }
+  case kStoresResult: Variable(pc->C).Value = stack_.Back(); return TStep::Delivered;
+  default:
+    Variable(pc->C).Value = std::move(stack_.Back());
+    stack_.DropBack();
+    return TStep::Delivered;
+  }
+}
+
+// Delivers a result that is not on the stack as the op's Kind says (any
+// Kind but kPushesResult).
+[[gnu::always_inline]] inline TStep TEngine::Deliver(const TVornOp& op, TVornObject&& result) {
+  switch (op.Kind) {
+  case kJumpsIfZero:
+  case kJumpsBackUnlessZero: return Test(op, result);
+  case kStoresResult:
+    Variable(op.C).Value = result;
+    stack_.Push(std::move(result));
+    return TStep::Delivered;
+  case kStoresOnly: Variable(op.C).Value = std::move(result); return TStep::Delivered;
+  default: return TStep::Delivered;
   }
 }
 
@@ -183,7 +306,6 @@ template <auto Rule, TVornSource Source>
 // result (the top of its stack, or the default value) is pushed for the
 // caller, or dropped.
 [[gnu::always_inline]] inline void TEngine::LeaveScope(uint8_t kind, size_t runBase) {
-  --rt_.Depth;
   if (kind == TVornFrame::DropResult) {
     stack_.Truncate(runBase);
   } else if (stack_.Size() == runBase) {
@@ -202,6 +324,7 @@ void TEngine::LeaveScopes(uint16_t scope) {
     const TVornScope& run = program_->Scopes[scope];
     uint8_t kind = run.Kind == TVornFrame::LoopTest ? uint8_t(TVornFrame::DropResult) : run.Kind;
     LeaveScope(kind, base_ + run.Offset);
+    rt_.Depth -= run.Counted;
     scope = run.Parent;
   }
 }
@@ -212,16 +335,20 @@ const TVornOp* TEngine::LeaveFrame() {
   TVornFrame& frame = frames_.back();
   const TVornOp* resume = frame.Resume;
   LeaveScope(frame.Kind, base_);
+  rt_.Depth -= 1 + frame.Lift;
   base_ = frame.CallerBase;
   program_ = frame.CallerProgram;
   frames_.pop_back();
   return resume;
 }
 
-// Starts a run of a text known only now; returns the op to go on with.
-const TVornOp* TEngine::StartRun(TVornText&& code, uint8_t kind, const TVornOp* resume) {
+// Starts a run of a text known only now, from an op whose Lift the depth
+// already counts; returns the op to go on with.
+const TVornOp* TEngine::StartRun(TVornText&& code, uint8_t kind, const TVornOp* resume,
+                                 uint32_t lift) {
   if (!rt_.CanStartRun()) {
     // Refused: the run gives the default value, and the runtime stops.
+    rt_.Depth -= lift;
     rt_.StopForNesting();
     if (kind == TVornFrame::PushResult) stack_.Push(TVornObject());
     return resume;
@@ -230,39 +357,46 @@ const TVornOp* TEngine::StartRun(TVornText&& code, uint8_t kind, const TVornOp* 
     // Its first run, a part at a time (see RunNested); a loop's condition
     // gives its result to the loop's check, as a run entered here would.
     TVornObject result = RunNested(rt_, code);
+    rt_.Depth -= lift;
     if (kind != TVornFrame::DropResult) stack_.Push(std::move(result));
     return resume;
   }
-  const TVornProgram& program = ProgramOf(rt_, code);
-  frames_.push_back(TVornFrame{resume, program_, base_, std::move(code), kind});
+  frames_.push_back(TVornFrame{resume, program_, base_, std::move(code), kind, lift});
   base_ = stack_.Size();
-  program_ = &program;
   ++rt_.Depth;
-  return program.Ops.data();
+  program_ = &ProgramToRun(rt_, frames_.back().Code);
+  return program_->Ops.data();
 }
 
 // "!", "if", "?" and "while" on code values; each gives the op to go on
 // with. (Out of the op loop, which keeps no values of its own.)
 const TVornOp* TEngine::RunCode(const TVornOp* pc) {
   TVornObject code = stack_.TakeBack();
-  return StartRun(code.TakeSource(), TVornFrame::PushResult, pc + 1);
+  return StartRun(code.TakeSource(), TVornFrame::PushResult, pc + 1, Lift(pc));
 }
 
 const TVornOp* TEngine::IfRun(const TVornOp* pc) {
   TVornObject condition = stack_.TakeBack();
   TVornObject body = stack_.TakeBack();
-  if (condition.AsInt(rt_) == 0 || rt_.Stopping()) return pc + 1;
-  return StartRun(body.TakeSource(), TVornFrame::DropResult, pc + 1);
+  uint32_t lift = Lift(pc);
+  if (condition.AsInt(rt_) == 0 || rt_.Stopping()) {
+    rt_.Depth -= lift;
+    return pc + 1;
+  }
+  return StartRun(body.TakeSource(), TVornFrame::DropResult, pc + 1, lift);
 }
 
 const TVornOp* TEngine::ChooseRun(const TVornOp* pc) {
   TVornObject condition = stack_.TakeBack();
   TVornObject whenFalse = stack_.TakeBack();
   TVornObject whenTrue = stack_.TakeBack();
+  uint32_t lift = Lift(pc);
   TVornObject& chosen = condition.AsInt(rt_) != 0 ? whenTrue : whenFalse;
-  return StartRun(chosen.TakeSource(), TVornFrame::PushResult, pc + 1);
+  return StartRun(chosen.TakeSource(), TVornFrame::PushResult, pc + 1, lift);
 }
 
+// The loop's frames hold its texts; the upper one counts the loop's Lift
+// in the depth until the loop ends.
 const TVornOp* TEngine::WhileRun(const TVornOp* pc) {
   TVornObject condition = stack_.TakeBack();
   TVornObject body = stack_.TakeBack();
@@ -272,30 +406,33 @@ const TVornOp* TEngine::WhileRun(const TVornOp* pc) {
   TVornText pass = body.TakeSource();
   frames_.reserve_more(2); // both frames or neither
   frames_.push_back(TVornFrame{nullptr, nullptr, 0, std::move(pass), TVornFrame::LoopBody});
-  frames_.push_back(TVornFrame{pc + 1, program_, stack_.Size(), std::move(test), TVornFrame::Loop});
+  frames_.push_back(
+      TVornFrame{pc + 1, program_, stack_.Size(), std::move(test), TVornFrame::Loop, Lift(pc)});
   return &kLoopOps[0];
 }
 
 const TVornOp* TEngine::LoopTest() {
   TVornText test = frames_.back().Code;
-  return StartRun(std::move(test), TVornFrame::LoopTest, &kLoopOps[1]);
+  return StartRun(std::move(test), TVornFrame::LoopTest, &kLoopOps[1], 0);
 }
 
 const TVornOp* TEngine::LoopCheck() {
   bool ranCode = false;
-  if (PopInt(ranCode) == 0) {
+  if (PopInt(ranCode, 0) == 0) {
     const TVornOp* resume = frames_.back().Resume;
+    rt_.Depth -= frames_.back().Lift;
     frames_.pop_back();
     frames_.pop_back();
     return resume;
   }
   if (rt_.Stopping()) return &kLoopOps[0]; // the loop's next test is refused
   TVornText pass = frames_[frames_.size() - 2].Code;
-  return StartRun(std::move(pass), TVornFrame::DropResult, &kLoopOps[0]);
+  return StartRun(std::move(pass), TVornFrame::DropResult, &kLoopOps[0], 0);
 }
 
-// The integer conversion of the top value, taken off the stack.
-[[gnu::always_inline]] inline int32_t TEngine::PopInt(bool& ranCode) {
+// The integer conversion of the top value, taken off the stack, by an op
+// of Lift `lift`.
+[[gnu::always_inline]] inline int32_t TEngine::PopInt(bool& ranCode, uint32_t lift) {
   TVornObject& top = stack_.Back();
   if (top.Kind == vkInt) [[likely]] {
     int32_t value = top.IntValue;
@@ -304,6 +441,8 @@ const TVornOp* TEngine::LoopCheck() {
   }
   TVornObject taken = stack_.TakeBack();
   ranCode = taken.Kind == vkBlock;
+  if (!ranCode) return PlainAsInt(taken);
+  TLifted lifted(rt_, lift);
   return taken.AsInt(rt_);
 }
 
@@ -317,6 +456,7 @@ TVornOutcome TEngine::Unwind(uint16_t scope) {
     TVornFrame& frame = frames_.back();
     const TVornOp* resume = frame.Resume;
     if (frame.Kind == TVornFrame::Loop) {
+      rt_.Depth -= frame.Lift;
       frames_.pop_back();
       frames_.pop_back();
     } else {
@@ -408,12 +548,12 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
     ++rt_.Depth;
     ++pc;
     VORN_NEXT;
-  op_Leave:
-    LeaveScope(pc->Kind, base_ + static_cast<size_t>(pc->Arg));
+  op_Exit:
+    --rt_.Depth;
     ++pc;
     VORN_NEXT;
-  op_LeaveKept:
-    --rt_.Depth;
+  op_Leave:
+    LeaveScope(pc->Kind, base_ + static_cast<size_t>(pc->Arg));
     ++pc;
     VORN_NEXT;
   op_TokenError:
@@ -437,7 +577,7 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
     bool ranCode = false;
     scope = pc->Scope;
     const uint8_t kind = pc->Kind;
-    pc += PopInt(ranCode) == 0 ? pc->Arg : 1;
+    pc += PopInt(ranCode, LiftOf(pc)) == 0 ? pc->Arg : 1;
     if (!ranCode) VORN_NEXT;
     if (rt_.Stopping()) [[unlikely]] {
       // The condition's conversion stopped the runtime: the word finishes
@@ -475,32 +615,38 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
     return TVornOutcome::Yielded;
   ends_run:
     // "/" by zero ends the innermost run: the program's own, or one compiled
-    // in place, which is left as its Leave would leave it and whose Leave is
-    // Arg ops on.
+    // in place, which is left as its end would leave it and which ends Arg
+    // ops on.
     if (pc->Arg == 0) goto end_of_run;
     {
       const TVornScope& run = program_->Scopes[pc->Scope];
       LeaveScope(run.Kind, base_ + run.Offset);
-      pc += pc->Arg + 1;
+      rt_.Depth -= run.Counted;
+      pc += pc->Arg;
     }
     if (rt_.Stopping()) [[unlikely]]
       return Unwind(pc->Scope);
     VORN_NEXT;
 
 #define VORN_FORM_LABEL(Code, Call)                                                                \
-  op_##Code : switch (Call) {                                                                      \
-  case TStep::Done:                                                                                \
-    if (pc->Kind == kDropsResult) stack_.DropBack();                                               \
-    ++pc;                                                                                          \
-    VORN_NEXT;                                                                                     \
-  case TStep::RanCode:                                                                             \
-    /* A run that stops here ends with the result on top. */                                       \
-    if (rt_.Stopping()) [[unlikely]]                                                               \
-      return Unwind(pc->Scope);                                                                    \
-    if (pc->Kind == kDropsResult) stack_.DropBack();                                               \
-    ++pc;                                                                                          \
-    VORN_NEXT;                                                                                     \
-  case TStep::EndsRun: goto ends_run;                                                              \
+  op_##Code : {                                                                                    \
+    TStep step = Call;                                                                             \
+    if (step == TStep::RanCode) {                                                                  \
+      /* A run that stops here ends with the result on top. */                                     \
+      if (rt_.Stopping()) [[unlikely]]                                                             \
+        return Unwind(pc->Scope);                                                                  \
+      step = TStep::Done;                                                                          \
+    }                                                                                              \
+    if (step == TStep::Done) step = DeliverTop(pc);                                                \
+    switch (step) {                                                                                \
+    case TStep::Jumps: pc += pc->Arg; VORN_NEXT;                                                   \
+    case TStep::JumpsBack:                                                                         \
+      scope = pc->Scope;                                                                           \
+      pc += pc->Arg;                                                                               \
+      VORN_CHECKED_NEXT;                                                                           \
+    case TStep::EndsRun: goto ends_run;                                                            \
+    default: ++pc; VORN_NEXT;                                                                      \
+    }                                                                                              \
   }
 #define VORN_FORMS_0(Id, Pushes) VORN_FORM_LABEL(Id, Nullary<&Rule##Id>(*pc))
 #define VORN_FORMS_1_OF(Id, Shape)                                                                 \
@@ -567,8 +713,21 @@ TVornOutcome RunOps(TVornRuntime& runtime, const TVornProgram& program, const TV
 const TVornProgram& ProgramOf(TVornRuntime& runtime, const TVornText& text) {
   TextRep* rep = text.Rep();
   if (!rep) return EmptyProgram();
-  if (!rep->Code) rep->Code = CompileProgram(runtime, text, /*keptWithText=*/rep->Owner == rep);
+  if (!rep->Code)
+    rep->Code = CompileProgram(runtime, text, /*keptWithText=*/rep->Owner == rep,
+                               /*guarded=*/false);
   return *static_cast<const TVornProgram*>(rep->Code);
+}
+
+const TVornProgram& ProgramToRun(TVornRuntime& runtime, const TVornText& text) {
+  TVornProgram& program = const_cast<TVornProgram&>(ProgramOf(runtime, text));
+  if (runtime.Depth + program.MaxLift <= runtime.MaxDepth) return program;
+  if (!program.Guarded) {
+    TextRep* rep = text.Rep();
+    program.Guarded.reset(CompileProgram(runtime, text, /*keptWithText=*/rep->Owner == rep,
+                                         /*guarded=*/true));
+  }
+  return *program.Guarded;
 }
 
 namespace {
@@ -576,7 +735,10 @@ namespace {
 // Compiles and runs `text` a part at a time as the run whose stack starts
 // at `base`, keeping none of its code.
 void RunInParts(TVornRuntime& runtime, const TVornText& text, size_t& base) {
-  TVornCompiler compiler(runtime, text, /*keptWithText=*/false);
+  // Its parts are compiled before their runs compiled in place are known:
+  // near the nesting bound, they count each of those runs.
+  bool guarded = runtime.Depth + kMaxInlineDepth > runtime.MaxDepth;
+  TVornCompiler compiler(runtime, text, /*keptWithText=*/false, guarded);
   TVornProgram part;
   for (;;) {
     part.Ops.clear();
@@ -616,7 +778,7 @@ TVornObject RunNested(TVornRuntime& runtime, const TVornText& code) {
       ++held.Rep()->Runs;
       RunInParts(runtime, held, base);
     } else {
-      const TVornProgram& program = ProgramOf(runtime, held);
+      const TVornProgram& program = ProgramToRun(runtime, held);
       RunOps(runtime, program, program.Ops.data(), runtime.Frames.size(), base);
     }
   } catch (const std::bad_alloc&) {

@@ -29,6 +29,11 @@ TVornOutcome RunOps(TVornRuntime& runtime, const TVornProgram& program, const TV
 // The compiled code of a text, compiled on first need and kept with the text.
 const TVornProgram& ProgramOf(TVornRuntime& runtime, const TVornText& text);
 
+// The code to run for a text in a run starting at the runtime's present
+// depth: its program, or the guarded twin of it when a run the program
+// compiles in place could meet the nesting bound.
+const TVornProgram& ProgramToRun(TVornRuntime& runtime, const TVornText& text);
+
 // Whether a text runs its first time as a script does, a part at a time,
 // without keeping its code (a long text never run before).
 bool RunsAsScript(const TVornText& text);

@@ -13,6 +13,7 @@
 #include "words/word_table.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vorn {
@@ -35,12 +36,16 @@ enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
 //   Push, Insert  push A; insert A beneath the Arg values on top.
 //   Clear         ";": the run's stack (Arg values above the program's own
 //                 run) is emptied.
-//   Enter, Leave  a nested run compiled in place (Kind: a TVornFrame kind):
-//                 its ops follow Enter, and Leave ends it. Its stack starts
-//                 Arg values above the stack of the program's own run, and
-//                 its result is pushed or dropped as Kind says. LeaveKept
-//                 ends a run whose result is already where it goes (its one
-//                 value, or nothing to drop). These runs need no frame.
+//   Enter, Exit   the depth of a nested run compiled in place, counted as it
+//                 starts and ends. Only guarded programs (see TVornProgram)
+//                 have them: elsewhere no such run can meet the nesting
+//                 bound, and the depth of the runs around an op is known
+//                 from its scope.
+//   Leave         a nested run compiled in place ends (Kind: a TVornFrame
+//                 kind): its stack starts Arg values above the stack of the
+//                 program's own run, and its result is moved there or
+//                 dropped. A run whose result is already where it goes (its
+//                 one value, or nothing to drop) needs no Leave.
 //   End           ends the program's own run: "return", or its text's end.
 //   TokenError    writes the token error's message; End or Leave follows.
 //   Jump          jumps Arg ops on; JumpIfZero pops a value and jumps when
@@ -58,8 +63,8 @@ enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
   X(Insert)                                                                                        \
   X(Clear)                                                                                         \
   X(Enter)                                                                                         \
-  X(Leave) X(LeaveKept) X(End) X(TokenError) X(Jump) X(JumpIfZero) X(RunCode) X(IfRun)             \
-      X(ChooseRun) X(WhileRun) X(LoopTest) X(LoopCheck) X(Yield)
+  X(Exit) X(Leave) X(End) X(TokenError) X(Jump) X(JumpIfZero) X(RunCode) X(IfRun) X(ChooseRun)    \
+      X(WhileRun) X(LoopTest) X(LoopCheck) X(Yield)
 
 #define VORN_OP_ENUMERATOR(Code) Code,
 
@@ -73,9 +78,28 @@ enum class TVornOpCode : uint8_t {
 
 #undef VORN_OP_ENUMERATOR
 
-// The Kind of a value word's op whose result ";" clears at once: the op
-// drops it instead of pushing it.
-inline constexpr uint8_t kDropsResult = 1;
+// Where a value word's op delivers its result (its Kind). The word that
+// takes the result next is folded into the op when it only moves it on:
+//   kPushesResult  onto the stack;
+//   kDropsResult   nowhere: ";" clears it at once;
+//   kJumpsIfZero   to the test of "if", "?" or "while" (JumpIfZero), which
+//                  jumps Arg ops on when it is 0 (only for words whose
+//                  result is never a block, so the test runs no code);
+//   kJumpsBackUnlessZero
+//                  to the test of a "while" whose test is compiled after its
+//                  body: jumps Arg ops back, to the body, unless it is 0 (a
+//                  jump back sees a stop from outside, as Jump does);
+//   kStoresResult  into the variable C names, as "=" with that name would,
+//                  and onto the stack as "=" pushes it;
+//   kStoresOnly    the same, and ";" clears it at once.
+enum : uint8_t {
+  kPushesResult,
+  kDropsResult,
+  kJumpsIfZero,
+  kJumpsBackUnlessZero,
+  kStoresResult,
+  kStoresOnly
+};
 
 // The Kind of the JumpIfZero of a "?" compiled in place: when converting
 // the condition stops the runtime, the word still pushes the default value
@@ -93,27 +117,43 @@ struct TVornOp {
   int32_t Arg = 0;
   TVornObject A;
   TVornObject B;
+  // The name a kStoresResult or kStoresOnly op stores under.
+  TVornText C;
 };
 
 // A nested run compiled in place: the run around it, how its result is
 // handled, and where its stack starts above the program's own run. When the
 // runtime stops inside such a run, the engine ends it (and the runs around
 // it) from this.
+//
+// Depth: in a guarded program, Enter and Exit count every such run in the
+// runtime's depth (Counted). Elsewhere they count nothing; Lift is how many
+// of them are around the run's ops, and the engine adds it to the depth
+// only while code it starts from there runs.
 struct TVornScope {
-  uint16_t Parent;
-  uint8_t Kind;
-  uint32_t Offset;
+  uint16_t Parent = 0;
+  uint8_t Kind = 0;
+  uint8_t Counted = 0;
+  uint32_t Lift = 0;
+  uint32_t Offset = 0;
 };
 
 // The compiled code of one text, kept with the text (see TVornCompiledCode).
+//
+// A program whose runs compiled in place are nested MaxLift deep can only
+// meet the nesting bound with one of them when it starts within MaxLift of
+// the bound; it then runs as its guarded twin, compiled on first need, which
+// counts each such run as it starts.
 struct TVornProgram : TVornCompiledCode {
   TVornProgram() {
     Destroy = [](TVornCompiledCode* code) { delete static_cast<TVornProgram*>(code); };
-    Scopes.push_back(TVornScope{0, 0, 0});
+    Scopes.emplace_back();
   }
   std::vector<TVornOp> Ops;
   // Scope 0 is the program's own run.
   std::vector<TVornScope> Scopes;
+  uint32_t MaxLift = 0;
+  std::unique_ptr<TVornProgram> Guarded;
 };
 
 // The most nested runs one program may compile in place.

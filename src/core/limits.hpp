@@ -56,6 +56,10 @@ inline constexpr size_t kMaxInlineBytes = 64 * 1024;
 // its code never needs memory in proportion to the whole script.
 inline constexpr size_t kChunkTokens = 512;
 
+// Slots of a runtime's cache of literal texts (see TVornLiteralCache): at
+// most this many literals are kept alive by it.
+inline constexpr size_t kSharedLiteralSlots = 4096;
+
 // A text longer than this runs its first time as a script does, a part at a
 // time, and its code is kept only from its second run on: a huge block run
 // once needs no code in proportion to it, and blocks nested a million deep,

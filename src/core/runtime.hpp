@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/limits.hpp"
+#include "core/literal_cache.hpp"
 #include "core/output.hpp"
 #include "core/value.hpp"
 #include "core/value_stack.hpp"
@@ -127,6 +128,7 @@ public:
   // The runs entered without recursing, innermost last; their depth counts
   // in Depth.
   TVornFrameStack Frames;
+  TVornLiteralCache Literals;
   size_t Depth = 0;
   size_t MaxDepth = kMaxNestingDepth;
   // Lowest native stack address a new level may start below; 0 checks nothing.

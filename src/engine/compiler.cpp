@@ -263,9 +263,9 @@ bool TVornCompiler::Step(TLevel& level) {
     if (token.HasEscapes) {
       std::string decoded;
       DecodeString(bytes, decoded);
-      level.PushLiteral(TVornObject(vkString, TVornText(decoded)));
+      level.PushLiteral(TVornObject(vkString, runtime_.Literals.Get(decoded)));
     } else {
-      level.PushLiteral(TVornObject(vkString, TVornText(bytes)));
+      level.PushLiteral(TVornObject(vkString, runtime_.Literals.Get(bytes)));
     }
     return true;
   case tkBlock: {
@@ -286,7 +286,7 @@ bool TVornCompiler::Step(TLevel& level) {
   }
   TVornWord word = KeywordOf(bytes);
   if (word == TVornWord::None) {
-    level.PushLiteral(TVornObject(vkString, TVornText(bytes)));
+    level.PushLiteral(TVornObject(vkString, runtime_.Literals.Get(bytes)));
     return true;
   }
   Word(level, word);

@@ -109,7 +109,8 @@ void ReadAsNumber(TSlot& slot) {
 bool ReadJustBefore(const std::vector<TVornOp>& ops, const TSlot& slot) {
   return !slot.Literal && !ops.empty() && slot.Producer == ops.size() - 1 &&
          ops.back().Code == FormOf(TVornWord::Get, kFromLiteral, kFromStack) &&
-         ops.back().Kind == kPushesResult && ops.back().A.Kind == vkString;
+         ops.back().Kind == kPushesResult && ops.back().A.Kind == vkString &&
+         ops.back().A.Text.Rep() != nullptr;
 }
 
 // Takes that read back out of the code; gives the variable's name.
@@ -398,7 +399,8 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
     return;
   }
 
-  if (word == TVornWord::Set && left.Literal && left.Value.Kind == vkString && !right.Literal &&
+  if (word == TVornWord::Set && left.Literal && left.Value.Kind == vkString &&
+      left.Value.Text.Rep() && !right.Literal &&
       !ops_->empty() && right.Producer == ops_->size() - 1 && FoldsStore(ops_->back())) {
     // "name =" of the value the op just before computed: that op stores it.
     TVornOp& producer = ops_->back();

@@ -83,16 +83,16 @@ private:
   }
 
   template <TVornSource Source> const TVornObject& Operand(const TVornObject& literal);
+  // The variable of a name held by an op (never empty, see VORN_OP_FORMS).
   TVornVariableEntry& Variable(const TVornText& name) {
     TextRep* rep = name.Rep();
-    if (rep && rep->VariableRuntime == variablesId_) [[likely]]
+    if (rep->VariableRuntime == variablesId_) [[likely]]
       return *rep->VariableEntry;
     return rt_.Variables.FindAndRemember(name);
   }
-  // The variable `name` names, when the name remembers it (else null).
-  TVornObject* KnownVariable(const TVornText& name) {
-    TextRep* rep = name.Rep();
-    return rep && rep->VariableRuntime == variablesId_ ? &rep->VariableEntry->Value : nullptr;
+  // Whether such a name remembers its variable yet.
+  bool Remembers(const TVornText& name) const {
+    return name.Rep()->VariableRuntime == variablesId_;
   }
   template <auto Rule, TVornSource Left, TVornSource Right> TStep Binary(const TVornOp& op);
   template <auto Rule, TVornSource Source> TStep Unary(const TVornOp& op);
@@ -187,8 +187,9 @@ template <auto Rule, TVornSource Left, TVornSource Right>
       case kStoresOnly:
         // Into the variable itself, once its name remembers it (until then
         // the store makes the entry after the rule, as "=" would).
-        if (TVornObject* target = KnownVariable(op.C)) {
-          return Rule(rt_, *left, *right, *target) ? TStep::Delivered : TStep::EndsRun;
+        if (Remembers(op.C)) {
+          TVornObject& target = op.C.Rep()->VariableEntry->Value;
+          return Rule(rt_, *left, *right, target) ? TStep::Delivered : TStep::EndsRun;
         }
         break;
       default: break;

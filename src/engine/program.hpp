@@ -21,7 +21,7 @@ namespace vorn {
 // The forms of a value word by where its operands come from, left operand
 // first: S from the stack, L a literal held by the op, V the variable a
 // literal held by the op names (the word reads it where "name $" would have
-// pushed it, just before).
+// pushed it, just before; the name is a string that is not empty).
 #define VORN_OP_FORMS_0(Id) Id,
 #define VORN_OP_FORMS_1(Id) Id##_S, Id##_L, Id##_V,
 #define VORN_OP_FORMS_2(Id)                                                                        \
@@ -117,7 +117,7 @@ struct TVornOp {
   int32_t Arg = 0;
   TVornObject A;
   TVornObject B;
-  // The name a kStoresResult or kStoresOnly op stores under.
+  // The name a kStoresResult or kStoresOnly op stores under (not empty).
   TVornText C;
 };
 

@@ -75,9 +75,18 @@ TVornText ReadScript(int fd) {
   platform::FileFacts facts = platform::Examine(fd);
   if (facts.Kind == platform::FileKind::Regular && facts.Size > 0) {
     // One byte more than the file holds, so that the read meeting its end
-    // still has room and the chunked reading below is not needed.
-    script = TVornText::WithCapacity(static_cast<size_t>(facts.Size) + 1);
+    // still has room and the chunked reading below is not needed. A byte 26
+    // may end a large file early, so its first chunk is read before room is
+    // made for all of it.
+    const size_t whole = static_cast<size_t>(facts.Size) + 1;
+    script = TVornText::WithCapacity(whole < kChunkSize ? whole : kChunkSize);
     if (ReadInPlace(fd, script)) return script;
+    if (whole > script.size() + 1) {
+      TVornText grown = TVornText::WithCapacity(whole);
+      grown.AppendInPlace(script.View());
+      script = std::move(grown);
+      if (ReadInPlace(fd, script)) return script;
+    }
   }
   // Left uninitialised: its pages are only touched as far as reads fill them,
   // which keeps the start-up of a small script cheap.

@@ -113,4 +113,14 @@ for source in file pipe; do
   fi
 done
 
+# A byte 26 ends the script: what follows it is never needed, so a short
+# script followed by 300 MB runs under a limit far below that size.
+name="a short script before a byte 26 and a 300 MB tail"
+printf '"ok" println 3\032' >"$WORK/tail.vorn"
+truncate -s 300M "$WORK/tail.vorn"
+SMALL_VORN=$(limited_vorn 250000)
+printf 'ok\r\n' >"$WORK/expected_ok"
+VORN=$SMALL_VORN check_run "$name" $SECONDS_EACH 3 "$WORK/expected_ok" -- "$WORK/tail.vorn"
+rm -f "$WORK/tail.vorn"
+
 finish

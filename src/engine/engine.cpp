@@ -268,7 +268,9 @@ template <auto Rule, TVornSource Source>
 }
 
 // Delivers the result on top of the stack as the op's Kind says.
-[[gnu::always_inline]] inline TStep TEngine::DeliverTop(const TVornOp* pc) {
+// (Out of line: every op's code would carry it, for the few whose result
+// goes elsewhere from the stack.)
+[[gnu::noinline]] TStep TEngine::DeliverTop(const TVornOp* pc) {
   switch (pc->Kind) {
   case kPushesResult: return TStep::Delivered;
   case kDropsResult: stack_.DropBack(); return TStep::Delivered;
@@ -290,7 +292,7 @@ template <auto Rule, TVornSource Source>
 
 // Delivers a result that is not on the stack as the op's Kind says (any
 // Kind but kPushesResult).
-[[gnu::always_inline]] inline TStep TEngine::Deliver(const TVornOp& op, TVornObject&& result) {
+[[gnu::noinline]] TStep TEngine::Deliver(const TVornOp& op, TVornObject&& result) {
   switch (op.Kind) {
   case kJumpsIfZero:
   case kJumpsBackUnlessZero: return Test(op, result);
@@ -638,7 +640,8 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
         return Unwind(pc->Scope);                                                                  \
       step = TStep::Done;                                                                          \
     }                                                                                              \
-    if (step == TStep::Done) step = DeliverTop(pc);                                                \
+    if (step == TStep::Done)                                                                       \
+      step = pc->Kind == kPushesResult ? TStep::Delivered : DeliverTop(pc);                        \
     switch (step) {                                                                                \
     case TStep::Jumps: pc += pc->Arg; VORN_NEXT;                                                   \
     case TStep::JumpsBack:                                                                         \

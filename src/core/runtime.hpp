@@ -8,20 +8,25 @@
 #pragma once
 
 #include "core/limits.hpp"
+#include "core/messages.hpp"
 #include "core/output.hpp"
 #include "core/value.hpp"
 #include "core/value_stack.hpp"
 #include "core/variables.hpp"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <string_view>
 
 namespace vorn {
 
 struct TVornOp;
 struct TVornProgram;
+class TVornHostWords;
+class TVornRunLog;
 
 // A text run as a value, in progress, that the op loop entered without
 // recursing: where its caller goes on (in which program), where the caller's
@@ -94,6 +99,17 @@ private:
 // token-by-token reading that the engine is checked against.
 enum class TVornReading : uint8_t { Compiled, Reference };
 
+// Why a runtime stops. Once it stops, every active run ends at its next word
+// and every run asked for from then on gives the default value without
+// running, until a host clears it (Restart).
+enum class TVornStop : uint8_t {
+  None,
+  Nesting,   // nesting past the bound (message written)
+  Memory,    // memory ran out, or the runtime's memory cap (message written)
+  Interrupt, // a host asked it to stop, possibly from another thread
+  Budget,    // the runs a host allowed are used up
+};
+
 class TVornRuntime {
 public:
   TVornRuntime();
@@ -107,16 +123,57 @@ public:
   void StopForNesting();
   void StopForMemory();
   // Stops the same way without a message (for hosts that cancel a script).
-  void Stop() { stopping_ = true; }
-  bool Stopping() const { return stopping_; }
+  // Safe to call from any thread while a run goes on.
+  void Stop() { StopBecause(TVornStop::Interrupt); }
+  // The first reason given wins; false when the runtime already stopped.
+  bool StopBecause(TVornStop reason) {
+    uint8_t none = static_cast<uint8_t>(TVornStop::None);
+    return stop_.compare_exchange_strong(none, static_cast<uint8_t>(reason),
+                                         std::memory_order_relaxed);
+  }
+  // A relaxed load: as cheap as reading a plain flag, and a stop from
+  // another thread is seen at the engine's next check.
+  bool Stopping() const { return stop_.load(std::memory_order_relaxed) != 0; }
+  TVornStop StopReason() const {
+    return static_cast<TVornStop>(stop_.load(std::memory_order_relaxed));
+  }
+  // Makes a stopped runtime usable again; only between runs.
+  void ClearStop() { stop_.store(0, std::memory_order_relaxed); }
 
   // True when the native stack has less room left than one more level needs.
   bool NativeStackExhausted() const {
     return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < NativeStackLimit;
   }
-  // Whether a nested run may start now; when not, the caller stops the
-  // runtime with StopForNesting (which says nothing if it already stops).
-  bool CanStartRun() const { return !stopping_ && Depth < MaxDepth && !NativeStackExhausted(); }
+  // One more run counted against the host's allowance; false when none is
+  // left.
+  bool TakeRun() {
+    if (RunsLeft == 0) return false;
+    --RunsLeft;
+    return true;
+  }
+  // Whether a nested run may start now (and, if so, counts it); when not,
+  // the caller refuses it with RefuseRun.
+  bool CanStartRun() {
+    return !Stopping() && Depth < MaxDepth && !NativeStackExhausted() && TakeRun();
+  }
+  // Whether a run compiled in place may be entered (and, if so, counts it).
+  bool MayEnter() { return Depth < MaxDepth && TakeRun(); }
+  // Stops the runtime for a run that may not start: the allowance is used
+  // up, or nesting is too deep (which says nothing if it already stops).
+  void RefuseRun() {
+    if (RunsLeft == 0 && Depth < MaxDepth && !NativeStackExhausted())
+      StopBecause(TVornStop::Budget);
+    else
+      StopForNesting();
+  }
+
+  // Writes the message of an error that ends the innermost run (a token
+  // error, a division by zero, a host word's error), and tells the log of
+  // the host's run, if any.
+  void ReportError(TVornMessage message, std::string_view detail = {});
+  // Where the error reported last took place: a byte of `text` (the text
+  // whose code ran). Only the first place given for an error counts.
+  void ReportSite(std::string_view text, const char* at);
 
   TVornOutput Output;
   TVornVariables Variables;
@@ -126,9 +183,16 @@ public:
   TVornFrameStack Frames;
   size_t Depth = 0;
   size_t MaxDepth = kMaxNestingDepth;
+  // Runs that may still start: every block run, every pass of a loop's
+  // condition and body. Hosts lower it to bound a script's work.
+  uint64_t RunsLeft = UINT64_MAX;
   // Lowest native stack address a new level may start below; 0 checks nothing.
   uintptr_t NativeStackLimit = 0;
   TVornReading Reading = TVornReading::Compiled;
+  // Words an embedding host defined, or none (the vorn command has none).
+  const TVornHostWords* HostWords = nullptr;
+  // Where a host's run records its errors, or none.
+  TVornRunLog* Log = nullptr;
 #ifdef VORN_FUZZING
   // Fuzz builds only: steps left to run before the runtime stops quietly, so
   // that endless loops end instead of counting as findings.
@@ -136,7 +200,9 @@ public:
 #endif
 
 private:
-  bool stopping_ = false;
+  void LogStop(TVornMessage message) noexcept;
+
+  std::atomic<uint8_t> stop_{0};
 };
 
 } // namespace vorn

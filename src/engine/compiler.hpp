@@ -32,7 +32,10 @@ public:
   // be kept with the text's own bytes (the text owns them), so block literals
   // are copied rather than viewed, and the code never holds the text that
   // holds it.
-  TVornCompiler(TVornRuntime& runtime, const TVornText& text, bool keptWithText);
+  // `arguments`: values already on the run's stack when it starts (a host's
+  // call of code with arguments); scripts' runs start with none.
+  TVornCompiler(TVornRuntime& runtime, const TVornText& text, bool keptWithText,
+                size_t arguments = 0);
   ~TVornCompiler();
   TVornCompiler(const TVornCompiler&) = delete;
   TVornCompiler& operator=(const TVornCompiler&) = delete;
@@ -55,6 +58,8 @@ private:
   void WhileWord(TLevel& level);
   void Finish(TLevel& level, bool tokenError);
   bool ClearsResultOfLastOp(const TLevel& level) const;
+  void HostWord(TLevel& level, int32_t index);
+  void NoteSite(const TLevel& level, size_t op);
 
   void InlineRun(TLevel& outer, uint8_t kind, const TVornObject& code);
   bool CanInline(const TVornObject& code) const;

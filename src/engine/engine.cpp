@@ -4,6 +4,7 @@
 #include "core/limits.hpp"
 #include "core/messages.hpp"
 #include "engine/compiler.hpp"
+#include "words/host_call.hpp"
 #include "words/rules.hpp"
 
 #include <iterator>
@@ -48,6 +49,8 @@ private:
   const TVornOp* LoopTest();
   const TVornOp* LoopCheck();
   int32_t PopInt(bool& ranCode);
+  bool CallHost(const TVornOp& op);
+  void ReportSite(const TVornOp* pc);
 
   template <TVornSource Source> const TVornObject& Operand(const TVornObject& literal);
   template <auto Rule, TVornSource Left, TVornSource Right> TStep Binary(const TVornOp& op);
@@ -222,7 +225,7 @@ const TVornOp* TEngine::LeaveFrame() {
 const TVornOp* TEngine::StartRun(TVornText&& code, uint8_t kind, const TVornOp* resume) {
   if (!rt_.CanStartRun()) {
     // Refused: the run gives the default value, and the runtime stops.
-    rt_.StopForNesting();
+    rt_.RefuseRun();
     if (kind == TVornFrame::PushResult) stack_.Push(TVornObject());
     return resume;
   }
@@ -305,6 +308,28 @@ const TVornOp* TEngine::LoopCheck() {
   TVornObject taken = stack_.TakeBack();
   ranCode = taken.Kind == vkBlock;
   return taken.AsInt(rt_);
+}
+
+// A host word's op; false when the word ends the run.
+bool TEngine::CallHost(const TVornOp& op) {
+  struct TStackView {
+    TVornValueStack& Stack;
+    TVornObject Pop() { return Stack.TakeBack(); }
+    void Push(TVornObject&& value) { Stack.Push(std::move(value)); }
+  } view{stack_};
+  return RunHostWord(rt_, static_cast<size_t>(op.A.IntValue), view);
+}
+
+// Tells a host's log where the error just reported took place (only the
+// error paths come here, never the op loop's usual steps).
+void TEngine::ReportSite(const TVornOp* pc) {
+  if (!rt_.Log) return;
+  const auto index = static_cast<uint32_t>(pc - program_->Ops.data());
+  for (const auto& [op, offset] : program_->Sites)
+    if (op == index) {
+      rt_.ReportSite(program_->Source, program_->Source.data() + offset);
+      return;
+    }
 }
 
 // The runtime stops after an op of scope `scope`: every run above the floor
@@ -398,10 +423,10 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
     ++pc;
     VORN_NEXT;
   op_Enter:
-    if (rt_.Depth >= rt_.MaxDepth) [[unlikely]] {
+    if (!rt_.MayEnter()) [[unlikely]] {
       // As a refused run: it gives the default value, and the runtime
       // stops, so the op after it never runs.
-      rt_.StopForNesting();
+      rt_.RefuseRun();
       if (pc->Kind == TVornFrame::PushResult) stack_.Push(TVornObject());
       return Unwind(pc->Scope);
     }
@@ -417,7 +442,8 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
     ++pc;
     VORN_NEXT;
   op_TokenError:
-    WriteMessage(rt_.Output, TVornMessage::TokenError, kUnterminatedEscape);
+    rt_.ReportError(TVornMessage::TokenError, kUnterminatedEscape);
+    ReportSite(pc);
     ++pc;
     VORN_NEXT;
   op_End:
@@ -473,7 +499,16 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
     VORN_CHECKED_NEXT;
   op_Yield:
     return TVornOutcome::Yielded;
+  op_HostCall:
+    if (!CallHost(*pc)) goto ends_run;
+    /* A run that stops here ends with the results on top. */
+    if (rt_.Stopping()) [[unlikely]]
+      return Unwind(pc->Scope);
+    if (pc->Kind == kDropsResult) stack_.DropBack();
+    ++pc;
+    VORN_NEXT;
   ends_run:
+    ReportSite(pc);
     // "/" by zero ends the innermost run: the program's own, or one compiled
     // in place, which is left as its Leave would leave it and whose Leave is
     // Arg ops on.
@@ -581,6 +616,7 @@ void RunInParts(TVornRuntime& runtime, const TVornText& text, size_t& base) {
   for (;;) {
     part.Ops.clear();
     part.Scopes.resize(1);
+    part.Sites.clear();
     compiler.Compile(part, kChunkTokens);
     if (RunOps(runtime, part, part.Ops.data(), runtime.Frames.size(), base) !=
         TVornOutcome::Yielded)
@@ -604,7 +640,7 @@ bool RunsAsScript(const TVornText& text) {
 
 TVornObject RunNested(TVornRuntime& runtime, const TVornText& code) {
   if (!runtime.CanStartRun()) {
-    runtime.StopForNesting(); // says nothing when the runtime already stops
+    runtime.RefuseRun(); // says nothing when the runtime already stops
     return TVornObject();
   }
   TVornValueStack& stack = runtime.Stack;

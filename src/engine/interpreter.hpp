@@ -51,8 +51,10 @@ private:
   void Loop();
   bool Step(TokenKind kind);
   bool ControlWord(TVornWord word);
+  bool PlainWord();
 
-  TVornText text_; // the text Execute runs, which Source reads
+  TVornText text_;                // the text Execute runs, which Source reads
+  const char* tokenAt_ = nullptr; // where the token read last begins
 };
 
 // Runs a text in a fresh interpreter and returns its result. Refuses (with

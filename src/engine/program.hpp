@@ -13,6 +13,8 @@
 #include "words/word_table.hpp"
 
 #include <cstdint>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -53,13 +55,16 @@ enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
 //                 the passes of a WhileRun loop; these ops live in the
 //                 engine, not in any compiled program.
 //   Yield         the end of a part of a script compiled while it runs.
+//   HostCall      a word an embedding host defined: A holds its index; Arg,
+//                 as for "/", how far on the Leave of its run lies.
 #define VORN_CONTROL_OPS(X)                                                                        \
   X(Push)                                                                                          \
   X(Insert)                                                                                        \
   X(Clear)                                                                                         \
   X(Enter)                                                                                         \
-  X(Leave) X(LeaveKept) X(End) X(TokenError) X(Jump) X(JumpIfZero) X(RunCode) X(IfRun)             \
-      X(ChooseRun) X(WhileRun) X(LoopTest) X(LoopCheck) X(Yield)
+  X(Leave)                                                                                         \
+  X(LeaveKept) X(End) X(TokenError) X(Jump) X(JumpIfZero) X(RunCode) X(IfRun) X(ChooseRun)         \
+      X(WhileRun) X(LoopTest) X(LoopCheck) X(Yield) X(HostCall)
 
 #define VORN_OP_ENUMERATOR(Code) Code,
 
@@ -114,6 +119,11 @@ struct TVornProgram : TVornCompiledCode {
   std::vector<TVornOp> Ops;
   // Scope 0 is the program's own run.
   std::vector<TVornScope> Scopes;
+  // Where the ops that can end a run with an error come from, for hosts
+  // that ask: op index and byte offset in Source, in the order of the ops.
+  // (A side table: the op loop never reads it.)
+  std::vector<std::pair<uint32_t, uint32_t>> Sites;
+  std::string_view Source;
 };
 
 // The most nested runs one program may compile in place.

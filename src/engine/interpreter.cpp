@@ -131,10 +131,20 @@ TokenKind TVornInterpreter::NextToken() {
     Token = TVornText(decoded);
     break;
   }
+  case tkBlock:
+    // A view of the text, as the compiler makes it: a host told where an
+    // error in the block took place learns the same place from both.
+    Token = BlockToken(scanner.Bytes(token));
+    break;
   default: Token = TVornText(scanner.Bytes(token)); break;
   }
   Source = scanner.Rest();
   return kind;
+}
+
+TVornText TVornInterpreter::BlockToken(std::string_view bytes) const {
+  if (!text_.Rep()) return TVornText(bytes);
+  return text_.Slice(static_cast<size_t>(bytes.data() - text_.data()), bytes.size());
 }
 
 TVornObject ExecuteNested(TVornRuntime& runtime, const TVornText& text) {

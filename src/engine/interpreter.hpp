@@ -52,6 +52,7 @@ private:
   bool Step(TokenKind kind);
   bool ControlWord(TVornWord word);
   bool PlainWord();
+  TVornText BlockToken(std::string_view bytes) const;
 
   TVornText text_;                // the text Execute runs, which Source reads
   const char* tokenAt_ = nullptr; // where the token read last begins

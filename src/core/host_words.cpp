@@ -32,8 +32,6 @@ bool IsHostWordName(std::string_view name) {
 
 bool CallHostWord(TVornRuntime& runtime, size_t index, TVornHostCall& call) {
   const TVornHostWord& word = runtime.HostWords->At(index);
-  call.OperandCount = word.Pops;
-  call.ResultCount = word.Pushes;
   call.Name = word.Name;
   try {
     word.Function(runtime, call);

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,14 +25,38 @@ namespace vorn {
 inline constexpr size_t kMaxHostOperands = 8;
 inline constexpr size_t kMaxHostResults = 8;
 
+// A few values made in place: only as many as a call needs are made and
+// destroyed (a call is made for every host word a script runs).
+template <size_t Capacity> class TVornFewValues {
+public:
+  TVornFewValues() = default;
+  TVornFewValues(const TVornFewValues&) = delete;
+  TVornFewValues& operator=(const TVornFewValues&) = delete;
+  ~TVornFewValues() {
+    for (size_t i = 0; i < size_; ++i)
+      (*this)[i].~TVornObject();
+  }
+  // Makes `size` default values; once, on an empty set.
+  void Make(size_t size) {
+    for (; size_ < size; ++size_)
+      new (&storage_[size_ * sizeof(TVornObject)]) TVornObject();
+  }
+  size_t Size() const { return size_; }
+  TVornObject& operator[](size_t index) {
+    return *std::launder(reinterpret_cast<TVornObject*>(&storage_[index * sizeof(TVornObject)]));
+  }
+
+private:
+  alignas(TVornObject) unsigned char storage_[Capacity * sizeof(TVornObject)];
+  size_t size_ = 0;
+};
+
 // One call of a host word: its operands (left operand first, as the stack
 // held them), its results (default values until the word fills them), and
 // the error that ends the innermost run, when the word sets one.
 struct TVornHostCall {
-  std::array<TVornObject, kMaxHostOperands> Operands;
-  std::array<TVornObject, kMaxHostResults> Results;
-  size_t OperandCount = 0;
-  size_t ResultCount = 0;
+  TVornFewValues<kMaxHostOperands> Operands;
+  TVornFewValues<kMaxHostResults> Results;
   std::string_view Name;
   bool Failed = false;
   std::string Error;

@@ -45,32 +45,34 @@ TVornRuntime& RuntimeOf(void* state) {
 
 } // namespace
 
-// The operand popped next, taken out of the call; the default value past
-// the word's operands.
-static TVornObject TakeOperand(TVornHostCall& call, size_t& popped) {
-  if (popped >= call.OperandCount) return TVornObject();
-  return std::move(call.Operands[call.OperandCount - 1 - popped++]);
+// The operand popped next; the default value past the word's operands. The
+// operands lie in the call, not on the run's stack, so converting one (which
+// may run code) reads it where it is.
+static const TVornObject& NextOperand(TVornHostCall& call, size_t& popped) {
+  static const TVornObject kMissing;
+  if (popped >= call.Operands.Size()) return kMissing;
+  return call.Operands[call.Operands.Size() - 1 - popped++];
 }
 
 Value WordCall::Pop() {
-  return embed::FromObject(TakeOperand(CallOf(call_), popped_));
+  return embed::FromObject(NextOperand(CallOf(call_), popped_));
 }
 
 int32_t WordCall::PopInt() {
-  return TakeOperand(CallOf(call_), popped_).AsInt(RuntimeOf(state_));
+  return NextOperand(CallOf(call_), popped_).AsInt(RuntimeOf(state_));
 }
 
 double WordCall::PopFloat() {
-  return static_cast<double>(TakeOperand(CallOf(call_), popped_).AsFloat(RuntimeOf(state_)));
+  return static_cast<double>(NextOperand(CallOf(call_), popped_).AsFloat(RuntimeOf(state_)));
 }
 
 std::string WordCall::PopString() {
-  return std::string(TakeOperand(CallOf(call_), popped_).AsString(RuntimeOf(state_)).View());
+  return std::string(NextOperand(CallOf(call_), popped_).AsString(RuntimeOf(state_)).View());
 }
 
 void WordCall::Push(Value value) {
   TVornHostCall& call = CallOf(call_);
-  if (pushed_ >= call.ResultCount)
+  if (pushed_ >= call.Results.Size())
     throw std::logic_error("pushed more results than the word declares");
   call.Results[pushed_++] = embed::ToObject(value);
 }

@@ -3,17 +3,52 @@
 
 #include "core/native_stack.hpp"
 
+#include <chrono>
 #include <utility>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace vorn::embed {
 
+namespace {
+
+// How long each side spins before it sleeps: the worker after a job, for the
+// host's next call; the caller after posting one, for a short run.
+constexpr auto kWorkerSpin = std::chrono::microseconds(50);
+constexpr auto kCallerSpin = std::chrono::microseconds(20);
+
+void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// Spins while `waiting(phase)` holds or until the time is up; the phase
+// seen last.
+template <class Waiting>
+uint32_t SpinWhile(const std::atomic<uint32_t>& phase, Waiting waiting,
+                   std::chrono::microseconds limit) {
+  auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      uint32_t seen = phase.load(std::memory_order_acquire);
+      if (!waiting(seen)) return seen;
+      Relax();
+    }
+    if (std::chrono::steady_clock::now() >= until) return phase.load(std::memory_order_acquire);
+  }
+}
+
+} // namespace
+
 TWorker::~TWorker() {
   if (!thread_.joinable()) return;
-  {
-    std::lock_guard lock(mutex_);
-    quit_ = true;
-  }
-  wake_.notify_one();
+  phase_.store(kQuit, std::memory_order_release);
+  phase_.notify_one();
   thread_.join();
 }
 
@@ -30,34 +65,44 @@ void TWorker::Start() {
   });
 }
 
+// Waits for the next job (or the end); gives the phase that ended the wait.
+uint32_t TWorker::AwaitJob() {
+  auto noJob = [](uint32_t phase) { return phase == kIdle || phase == kDone; };
+  uint32_t seen = SpinWhile(phase_, noJob, kWorkerSpin);
+  while (noJob(seen)) {
+    phase_.wait(seen, std::memory_order_acquire);
+    seen = phase_.load(std::memory_order_acquire);
+  }
+  return seen;
+}
+
 void TWorker::Serve() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    wake_.wait(lock, [this] { return job_ != nullptr || quit_; });
-    if (!job_) return;
-    void (*job)(void*) = std::exchange(job_, nullptr);
-    lock.unlock();
+  while (AwaitJob() == kPosted) {
     std::exception_ptr failure;
     try {
-      job(argument_);
+      job_(argument_);
     } catch (...) {
       failure = std::current_exception();
     }
-    lock.lock();
     failure_ = std::move(failure);
-    finished_ = true;
-    done_.notify_one();
+    phase_.store(kDone, std::memory_order_release);
+    phase_.notify_one();
   }
 }
 
 void TWorker::RunJob(void (*job)(void*), void* argument) {
   if (!thread_.joinable()) Start();
-  std::unique_lock lock(mutex_);
   job_ = job;
   argument_ = argument;
-  finished_ = false;
-  wake_.notify_one();
-  done_.wait(lock, [this] { return finished_; });
+  phase_.store(kPosted, std::memory_order_release);
+  phase_.notify_one();
+  uint32_t seen = SpinWhile(
+      phase_, [](uint32_t phase) { return phase == kPosted; }, kCallerSpin);
+  while (seen == kPosted) {
+    phase_.wait(kPosted, std::memory_order_acquire);
+    seen = phase_.load(std::memory_order_acquire);
+  }
+  phase_.store(kIdle, std::memory_order_relaxed);
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 

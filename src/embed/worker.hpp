@@ -10,9 +10,8 @@
 #include "core/runtime.hpp"
 
 #include <atomic>
-#include <condition_variable>
+#include <cstdint>
 #include <exception>
-#include <mutex>
 #include <thread>
 
 namespace vorn::embed {
@@ -37,23 +36,26 @@ public:
   }
 
 private:
+  // Where the hand-over stands. The caller posts a job, the worker marks it
+  // done, the caller takes it back to idle. Both sides spin briefly before
+  // they sleep (on the atomic itself): a host that calls again and again
+  // finds the worker awake, and a short run comes back without a sleep.
+  enum TPhase : uint32_t { kIdle, kPosted, kDone, kQuit };
+
   void RunJob(void (*job)(void*), void* argument);
   void Start();
   void Serve();
+  uint32_t AwaitJob();
 
   TVornRuntime& runtime_;
   std::thread thread_;
   std::thread::id id_;
   std::atomic<bool> started_{false};
 
-  std::mutex mutex_;
-  std::condition_variable wake_; // a job is there, or the worker is to quit
-  std::condition_variable done_; // the job is done
+  std::atomic<uint32_t> phase_{kIdle};
   void (*job_)(void*) = nullptr;
   void* argument_ = nullptr;
   std::exception_ptr failure_;
-  bool finished_ = false;
-  bool quit_ = false;
 };
 
 } // namespace vorn::embed

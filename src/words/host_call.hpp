@@ -13,12 +13,14 @@ namespace vorn {
 
 // False when the word ended the innermost run; its operands are gone then.
 template <class Stack> bool RunHostWord(TVornRuntime& runtime, size_t index, Stack& stack) {
+  const TVornHostWord& word = runtime.HostWords->At(index);
   TVornHostCall call;
-  size_t pops = runtime.HostWords->At(index).Pops;
-  for (size_t i = pops; i-- > 0;)
+  call.Operands.Make(word.Pops);
+  call.Results.Make(word.Pushes);
+  for (size_t i = word.Pops; i-- > 0;)
     call.Operands[i] = stack.Pop();
   if (!CallHostWord(runtime, index, call)) return false;
-  for (size_t i = 0; i < call.ResultCount; ++i)
+  for (size_t i = 0; i < call.Results.Size(); ++i)
     stack.Push(std::move(call.Results[i]));
   return true;
 }

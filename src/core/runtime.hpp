@@ -145,8 +145,9 @@ public:
     return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < NativeStackLimit;
   }
   // One more run counted against the host's allowance; false when none is
-  // left.
+  // left. Without an allowance nothing is counted.
   bool TakeRun() {
+    if (!CountsRuns()) return true;
     if (RunsLeft == 0) return false;
     --RunsLeft;
     return true;
@@ -156,8 +157,9 @@ public:
   bool CanStartRun() {
     return !Stopping() && Depth < MaxDepth && !NativeStackExhausted() && TakeRun();
   }
-  // Whether a run compiled in place may be entered (and, if so, counts it).
-  bool MayEnter() { return Depth < MaxDepth && TakeRun(); }
+  // Whether the host set an allowance of runs (the engine then counts the
+  // runs it compiles in place; without one it spends nothing on counting).
+  bool CountsRuns() const { return RunsLeft != UINT64_MAX; }
   // Stops the runtime for a run that may not start: the allowance is used
   // up, or nesting is too deep (which says nothing if it already stops).
   void RefuseRun() {
@@ -184,7 +186,8 @@ public:
   size_t Depth = 0;
   size_t MaxDepth = kMaxNestingDepth;
   // Runs that may still start: every block run, every pass of a loop's
-  // condition and body. Hosts lower it to bound a script's work.
+  // condition and body. Hosts lower it to bound a script's work; UINT64_MAX
+  // counts nothing.
   uint64_t RunsLeft = UINT64_MAX;
   // Lowest native stack address a new level may start below; 0 checks nothing.
   uintptr_t NativeStackLimit = 0;

@@ -12,9 +12,16 @@
 #include <exception>
 #include <string>
 
+// Not part of the library's interface, though the class it belongs to is.
+#if defined(__GNUC__) && !defined(_WIN32)
+#define VORN_INTERNAL __attribute__((visibility("hidden")))
+#else
+#define VORN_INTERNAL
+#endif
+
 namespace vorn {
 
-struct Runtime::State {
+struct VORN_INTERNAL Runtime::State {
   // Writes go straight to file descriptor 1, as the vorn program's do.
   explicit State(Runtime& owner);
   // `sink` returns false when the bytes could not be written; the output

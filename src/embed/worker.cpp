@@ -28,18 +28,22 @@ void Relax() {
 }
 
 // Spins while `waiting(phase)` holds or until the time is up; the phase
-// seen last.
+// seen last. A few hundred pauses first (the other side is running on
+// another core and answers within a microsecond or two), then yields: when
+// the cores are busy, the other side may need this core to answer at all.
 template <class Waiting>
 uint32_t SpinWhile(const std::atomic<uint32_t>& phase, Waiting waiting,
                    std::chrono::microseconds limit) {
+  for (int i = 0; i < 256; ++i) {
+    uint32_t seen = phase.load(std::memory_order_acquire);
+    if (!waiting(seen)) return seen;
+    Relax();
+  }
   auto until = std::chrono::steady_clock::now() + limit;
   for (;;) {
-    for (int i = 0; i < 64; ++i) {
-      uint32_t seen = phase.load(std::memory_order_acquire);
-      if (!waiting(seen)) return seen;
-      Relax();
-    }
-    if (std::chrono::steady_clock::now() >= until) return phase.load(std::memory_order_acquire);
+    uint32_t seen = phase.load(std::memory_order_acquire);
+    if (!waiting(seen) || std::chrono::steady_clock::now() >= until) return seen;
+    std::this_thread::yield();
   }
 }
 

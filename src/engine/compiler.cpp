@@ -202,6 +202,7 @@ TVornCompiler::~TVornCompiler() = default;
 bool TVornCompiler::Compile(TVornProgram& program, size_t tokens) {
   program_ = &program;
   program.Source = top_->Text.View();
+  program.CountsRuns = runtime_.CountsRuns();
   ops_ = &program.Ops;
   current_ = top_.get();
   for (size_t i = 0; i < tokens && !top_->Done; ++i)
@@ -440,6 +441,8 @@ void TVornCompiler::HostWord(TLevel& level, int32_t index) {
 
 bool TVornCompiler::CanInline(const TVornObject& code) const {
   if (depth_ >= kMaxInlineDepth || program_->Scopes.size() >= kMaxScopes) return false;
+  // Under a host's allowance every run starts where it is counted.
+  if (runtime_.CountsRuns()) return false;
   if (code.Kind == vkString || code.Kind == vkBlock) return code.Text.size() <= kMaxInlineBytes;
   return true;
 }

@@ -423,10 +423,10 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
     ++pc;
     VORN_NEXT;
   op_Enter:
-    if (!rt_.MayEnter()) [[unlikely]] {
+    if (rt_.Depth >= rt_.MaxDepth) [[unlikely]] {
       // As a refused run: it gives the default value, and the runtime
       // stops, so the op after it never runs.
-      rt_.RefuseRun();
+      rt_.StopForNesting();
       if (pc->Kind == TVornFrame::PushResult) stack_.Push(TVornObject());
       return Unwind(pc->Scope);
     }
@@ -602,8 +602,15 @@ TVornOutcome RunOps(TVornRuntime& runtime, const TVornProgram& program, const TV
 const TVornProgram& ProgramOf(TVornRuntime& runtime, const TVornText& text) {
   TextRep* rep = text.Rep();
   if (!rep) return EmptyProgram();
-  if (!rep->Code) rep->Code = CompileProgram(runtime, text, /*keptWithText=*/rep->Owner == rep);
-  return *static_cast<const TVornProgram*>(rep->Code);
+  bool kept = rep->Owner == rep;
+  if (!rep->Code) rep->Code = CompileProgram(runtime, text, kept);
+  auto* program = static_cast<TVornProgram*>(rep->Code);
+  // Under a host's allowance of runs, code is compiled without runs in
+  // place, so that every run starts through a count; kept beside the usual
+  // code, which may be running further out.
+  if (program->CountsRuns == runtime.CountsRuns()) return *program;
+  if (!program->Other) program->Other.reset(CompileProgram(runtime, text, kept));
+  return *program->Other;
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "words/word_table.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -63,8 +64,9 @@ enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
   X(Clear)                                                                                         \
   X(Enter)                                                                                         \
   X(Leave)                                                                                         \
-  X(LeaveKept) X(End) X(TokenError) X(Jump) X(JumpIfZero) X(RunCode) X(IfRun) X(ChooseRun)         \
-      X(WhileRun) X(LoopTest) X(LoopCheck) X(Yield) X(HostCall)
+  X(LeaveKept)                                                                                     \
+  X(End) X(TokenError) X(Jump) X(JumpIfZero) X(RunCode) X(IfRun) X(ChooseRun) X(WhileRun)          \
+      X(LoopTest) X(LoopCheck) X(Yield) X(HostCall)
 
 #define VORN_OP_ENUMERATOR(Code) Code,
 
@@ -124,6 +126,11 @@ struct TVornProgram : TVornCompiledCode {
   // (A side table: the op loop never reads it.)
   std::vector<std::pair<uint32_t, uint32_t>> Sites;
   std::string_view Source;
+  // Compiled to count every run (no runs compiled in place), for a runtime
+  // with an allowance of runs; and the text's code compiled the other way,
+  // when it was needed too.
+  bool CountsRuns = false;
+  std::unique_ptr<TVornProgram> Other;
 };
 
 // The most nested runs one program may compile in place.

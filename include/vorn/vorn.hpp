@@ -363,6 +363,16 @@ public:
   // code counts one level). The default and the most is 1000000; a lower
   // bound set before the first run also reserves less stack.
   void SetMaxNesting(size_t depth);
+  // Caps the memory the runtime's values hold: texts, the stacks of its
+  // runs, its variables (not the compiled code, nor the worker's native
+  // stack). A run that would take more stops the runtime with
+  // Ending::OutOfMemory and the message line of running out of memory;
+  // SetVariable past the cap throws std::bad_alloc. kNoCap (the default)
+  // lifts it.
+  static constexpr size_t kNoCap = std::numeric_limits<size_t>::max();
+  void SetMemoryCap(size_t bytes);
+  // The memory the runtime's values hold now, as the cap counts it.
+  size_t MemoryInUse() const noexcept;
   // True once the runtime stopped: nesting too deep, out of memory,
   // interrupted, or its budget spent (LastRun says which). Later runs do
   // nothing and report the same ending, until Restart.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/limits.hpp"
+#include "core/memory_account.hpp"
 #include "core/messages.hpp"
 #include "core/output.hpp"
 #include "core/value.hpp"
@@ -61,6 +62,7 @@ public:
   ~TVornFrameStack() {
     while (!empty())
       pop_back();
+    CreditMemory(capacity_ * kChargedFrameBytes);
     std::free(data_);
   }
 
@@ -83,12 +85,19 @@ public:
 private:
   void Grow() {
     size_t capacity = capacity_ ? capacity_ * 2 : 256;
+    ChargeMemory((capacity - capacity_) * kChargedFrameBytes);
     // Frames move bit for bit: their text is only a counted pointer.
     void* grown = std::realloc(static_cast<void*>(data_), capacity * sizeof(TVornFrame));
-    if (!grown) throw std::bad_alloc();
+    if (!grown) {
+      CreditMemory((capacity - capacity_) * kChargedFrameBytes);
+      throw std::bad_alloc();
+    }
     data_ = static_cast<TVornFrame*>(grown);
     capacity_ = capacity;
   }
+
+  // A frame and the small text it may hold, for a memory account.
+  static constexpr size_t kChargedFrameBytes = sizeof(TVornFrame) + kChargedTextBytes;
 
   TVornFrame* data_ = nullptr;
   size_t size_ = 0;

@@ -3,6 +3,7 @@
 // each run did reported beside its output.
 #include "vorn/vorn.hpp"
 
+#include "core/memory_account.hpp"
 #include "core/run_log.hpp"
 #include "core/script_loader.hpp"
 #include "embed/object_bridge.hpp"
@@ -57,6 +58,7 @@ template <class Work> void Dispatch(Runtime::State& state, Work&& work) {
   } release{state.busy};
   auto outermost = [&state, &work] {
     TVornRuntime& runtime = state.runtime;
+    TVornMemoryScope memory(&state.memory);
     runtime.RunsLeft = state.budget;
     std::exception_ptr failure;
     try {
@@ -141,22 +143,42 @@ Runtime& Runtime::operator=(Runtime&& other) noexcept {
   return *this;
 }
 
-RunResult Runtime::Run(std::string_view script, std::string_view name) {
-  State& state = *state_;
-  TVornText text = ScriptFromBytes(script);
-  RunResult result;
+namespace {
+
+// Runs the script `load` gives (nothing when it gives none), as a run the
+// host asked for. The script is read on the worker, where its memory is the
+// runtime's: a script larger than the memory cap stops the runtime as any
+// run that takes too much does.
+template <class Load>
+std::optional<RunResult> RunLoaded(Runtime::State& state, Load&& load, std::string_view name) {
+  std::optional<RunResult> result;
   Dispatch(state, [&](bool nested) {
     TVornRuntime& runtime = state.runtime;
+    std::optional<TVornText> text;
+    try {
+      text = load();
+    } catch (const std::bad_alloc&) {
+      runtime.StopForMemory();
+      text.emplace();
+    }
+    if (!text) return;
     size_t depth = runtime.Depth + (nested ? 1 : 0);
-    result = Perform(runtime, text.View(), name, depth, /*runForStatus=*/true, [&] {
-      return nested ? RunNestedScript(runtime, text) : RunScriptText(runtime, text);
+    result = Perform(runtime, text->View(), name, depth, /*runForStatus=*/true, [&] {
+      return nested ? RunNestedScript(runtime, *text) : RunScriptText(runtime, *text);
     });
     if (!nested) {
-      state.lastRun = result;
-      state.result = result.Result;
+      state.lastRun = *result;
+      state.result = result->Result;
     }
   });
   return result;
+}
+
+} // namespace
+
+RunResult Runtime::Run(std::string_view script, std::string_view name) {
+  auto load = [script]() -> std::optional<TVornText> { return ScriptFromBytes(script); };
+  return *RunLoaded(*state_, load, name);
 }
 
 int32_t Runtime::RunText(std::string_view script) {
@@ -164,9 +186,11 @@ int32_t Runtime::RunText(std::string_view script) {
 }
 
 std::optional<int32_t> Runtime::RunFile(const std::filesystem::path& path) {
-  std::optional<TVornText> script = LoadScriptFile(path.c_str());
-  if (!script) return std::nullopt;
-  return Run(script->View(), path.string()).Status;
+  const std::string name = path.string();
+  std::optional<RunResult> result = RunLoaded(
+      *state_, [&path] { return LoadScriptFile(path.c_str()); }, name);
+  if (!result) return std::nullopt;
+  return result->Status;
 }
 
 const RunResult& Runtime::LastRun() const noexcept {
@@ -239,6 +263,7 @@ Value Runtime::GetVariable(std::string_view name) const {
 
 void Runtime::SetVariable(std::string_view name, const Value& value) {
   CheckNotRacing(*state_);
+  TVornMemoryScope memory(&state_->memory);
   state_->runtime.Variables.Find(name).Value = embed::ToObject(value);
 }
 
@@ -258,6 +283,15 @@ void Runtime::SetMaxNesting(size_t depth) {
   state_->runtime.MaxDepth = std::clamp<size_t>(depth, 1, kMaxNestingDepth);
 }
 
+void Runtime::SetMemoryCap(size_t bytes) {
+  CheckNotRacing(*state_);
+  state_->memory.Cap = bytes;
+}
+
+size_t Runtime::MemoryInUse() const noexcept {
+  return state_->memory.Used();
+}
+
 bool Runtime::Stopped() const noexcept {
   return state_->runtime.Stopping();
 }
@@ -275,7 +309,10 @@ void Runtime::Restart(bool keepVariables) {
   runtime.Depth = 0;
   // A new table has a new id: texts that remember entries of the old one
   // look their names up again.
-  if (!keepVariables) runtime.Variables = TVornVariables();
+  if (!keepVariables) {
+    TVornMemoryScope memory(&state.memory);
+    runtime.Variables = TVornVariables();
+  }
   runtime.Output.Resume();
   runtime.ClearStop();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/host_words.hpp"
+#include "core/memory_account.hpp"
 #include "core/runtime.hpp"
 #include "embed/worker.hpp"
 #include "vorn/vorn.hpp"
@@ -42,6 +43,7 @@ struct VORN_INTERNAL Runtime::State {
   // A run asked for by the host is in progress (on the worker).
   std::atomic<bool> busy{false};
   uint64_t budget = Runtime::kNoBudget;
+  TVornMemoryAccount memory;
   RunResult lastRun;
   Value result;
 };

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <new>
+#include <string>
 #include <thread>
 
 namespace vorn {
@@ -119,6 +121,63 @@ TEST(EmbedBudget, CountsRunsOfEveryKind) {
     tight.runtime.SetRunBudget(c.Runs - 1);
     EXPECT_EQ(tight.runtime.Run(c.Script).Ended, Ending::BudgetSpent) << c.Script;
   }
+}
+
+} // namespace
+} // namespace vorn
+
+namespace vorn {
+namespace {
+
+using testing::CapturingHost;
+
+constexpr size_t kCap = 1 << 20;
+
+TEST(EmbedMemoryCap, StopsWhatEachWayOfTakingMemoryTakes) {
+  struct Case {
+    const char* What;
+    std::string Script;
+  };
+  for (const Case& c : {
+           Case{"a growing string", "s \"x\" = ; { s s $ s $ . = ; } { 1 } while"},
+           Case{"values on deep stacks", "f { 1 2 3 4 5 6 7 8 f $ ! } = ; f $ !"},
+           Case{"ever more variables", "i 0 = ; { i $ string 1 = ; i i $ 1 + = ; } { 1 } while"},
+           Case{"a script larger than the cap", "1 " + std::string(2 * kCap, ' ') + " 2"},
+       }) {
+    CapturingHost host;
+    host.runtime.SetMemoryCap(kCap);
+    RunResult result = host.runtime.Run(c.Script);
+    EXPECT_EQ(result.Ended, Ending::OutOfMemory) << c.What;
+    EXPECT_TRUE(host.runtime.Stopped()) << c.What;
+    host.runtime.Restart(/*keepVariables=*/false);
+    // What the values held is freed; stacks keep the room they grew to.
+    EXPECT_LT(host.runtime.MemoryInUse(), kCap) << c.What;
+    EXPECT_EQ(host.runtime.RunText("2 3 *"), 6) << c.What;
+  }
+}
+
+TEST(EmbedMemoryCap, CountsWhatIsHeldNotWhatWasEverTaken) {
+  CapturingHost host;
+  Runtime& runtime = host.runtime;
+  runtime.SetMemoryCap(kCap);
+  const char* build = "s \"\" = ; i 0 = ; { s s $ \"0123456789\" . = ; i i $ 1 + = ; } "
+                      "{ i $ 20000 < } while";
+  for (int round = 0; round < 5; ++round) {
+    EXPECT_TRUE(runtime.Run(build).Finished()) << "round " << round;
+    EXPECT_GT(runtime.MemoryInUse(), 200000u);
+    EXPECT_TRUE(runtime.Run("s 0 = ;").Finished());
+    EXPECT_LT(runtime.MemoryInUse(), 100000u) << "round " << round;
+  }
+  EXPECT_EQ(host.Take(), "");
+}
+
+TEST(EmbedMemoryCap, SettingAVariablePastTheCapThrows) {
+  CapturingHost host;
+  host.runtime.SetMemoryCap(kCap);
+  EXPECT_THROW(host.runtime.SetVariable("big", std::string(2 * kCap, 'x')), std::bad_alloc);
+  host.runtime.SetMemoryCap(Runtime::kNoCap);
+  host.runtime.SetVariable("big", std::string(2 * kCap, 'x'));
+  EXPECT_GT(host.runtime.MemoryInUse(), 2 * kCap);
 }
 
 } // namespace

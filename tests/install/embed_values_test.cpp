@@ -40,11 +40,11 @@ TEST(EmbedIntegers, EveryTypeInRangeConverts) {
 }
 
 TEST(EmbedIntegers, OutsideThirtyTwoBitsIsRefusedNotWrapped) {
-  EXPECT_THROW(Value(int64_t{2147483648LL}), std::out_of_range);
-  EXPECT_THROW(Value(int64_t{-2147483649LL}), std::out_of_range);
-  EXPECT_THROW(Value(uint32_t{2147483648u}), std::out_of_range);
-  EXPECT_THROW(Value(std::numeric_limits<uint64_t>::max()), std::out_of_range);
-  EXPECT_THROW(Value(std::numeric_limits<int64_t>::min()), std::out_of_range);
+  EXPECT_THROW(static_cast<void>(Value(int64_t{2147483648LL})), std::out_of_range);
+  EXPECT_THROW(static_cast<void>(Value(int64_t{-2147483649LL})), std::out_of_range);
+  EXPECT_THROW(static_cast<void>(Value(uint32_t{2147483648u})), std::out_of_range);
+  EXPECT_THROW(static_cast<void>(Value(std::numeric_limits<uint64_t>::max())), std::out_of_range);
+  EXPECT_THROW(static_cast<void>(Value(std::numeric_limits<int64_t>::min())), std::out_of_range);
   Runtime runtime{Runtime::OutputCallback()};
   EXPECT_THROW(runtime.SetVariable("n", size_t{1} << 40), std::out_of_range);
   EXPECT_TRUE(runtime.GetVariable("n").IsNull()) << "nothing stored";

@@ -84,6 +84,14 @@ int main(int argc, char** argv) {
                      runtime.Call(add, {1, 2});
                  }),
          "us");
+  // The same from code already on the worker (a host word): the run alone,
+  // without the hand-over to the worker and back.
+  runtime.DefineWord("evaluate_many", 0, 0, [&](vorn::WordCall& call) {
+    for (long i = 0; i < calls; ++i)
+      call.GetRuntime().Evaluate(sum);
+  });
+  Report("Evaluate of { 1 2 + } on the worker itself",
+         Measure(rounds, calls, [&] { runtime.RunText("evaluate_many"); }), "us");
   Report("SetVariable + GetVariable", Measure(rounds, calls * 10, [&] {
            for (long i = 0; i < calls * 10; ++i)
              runtime.SetVariable("n", runtime.GetVariable("n").AsInt() + 1);

@@ -355,7 +355,9 @@ public:
   // Every run the host asks for may start at most `runs` block runs (every
   // "!", "if" or "?" body, every pass of a loop's condition and body, every
   // block a conversion runs); past that the runtime stops with
-  // Ending::BudgetSpent. Unlimited by default; NoBudget lifts it.
+  // Ending::BudgetSpent. Unlimited by default; kNoBudget lifts it. Under a
+  // budget every run starts where it is counted, so code runs slower: the
+  // runs of blocks are not compiled into the code around them.
   static constexpr uint64_t kNoBudget = std::numeric_limits<uint64_t>::max();
   void SetRunBudget(uint64_t runs);
   // Runs nested deeper than `depth` stop the runtime with

@@ -6,6 +6,7 @@
 #include "core/runtime.hpp"
 #include "core/script_loader.hpp"
 #include "engine/script_run.hpp"
+#include "words/word_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,16 @@ INSTANTIATE_TEST_SUITE_P(
         TReadingCase{"c \"4 0 /\" = ; c $ ! c $ !", kAll},
         TReadingCase{"{ { { 1 0 / } ! 2 0 / } ! } ! 5", kAll},
         TReadingCase{"g { g $ ! } = ; g $ !", kAll}));
+
+// Every keyword of the table, the empty word among them, is refused as a
+// host word's name: the language of a runtime keeps its keywords whatever a
+// host defines.
+TEST(HostWordNames, EveryKeywordIsRefused) {
+  for (std::string_view keyword : Keywords())
+    EXPECT_FALSE(IsHostWordName(keyword)) << "\"" << keyword << "\"";
+  EXPECT_EQ(Keywords().size(), 28u);
+  EXPECT_TRUE(IsHostWordName("read-file"));
+}
 
 } // namespace
 } // namespace vorn

@@ -13,9 +13,10 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME interpreter)
 
-# The embedding library is the core library, installed as libvorn. Inside
-# the build its users also reach the internal headers under src/; once
-# installed it offers only the public header.
+# The embedding library is the core library, installed as libvorn: the
+# static library is vorn::vorn, the shared one (when built) vorn::vorn_shared.
+# Inside the build their users also reach the internal headers under src/;
+# once installed they offer only the public header.
 target_compile_features(vorn_core PUBLIC cxx_std_17)
 set_target_properties(vorn_core PROPERTIES OUTPUT_NAME vorn EXPORT_NAME vorn)
 get_target_property(vorn_core_includes vorn_core INTERFACE_INCLUDE_DIRECTORIES)
@@ -26,15 +27,27 @@ if(vorn_core_includes)
   endforeach()
   set_property(TARGET vorn_core PROPERTY INTERFACE_INCLUDE_DIRECTORIES ${vorn_core_build_includes})
 endif()
-target_include_directories(vorn_core PUBLIC
-  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
-  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+set(vorn_libraries vorn_core)
+if(TARGET vorn_shared)
+  target_compile_features(vorn_shared PUBLIC cxx_std_17)
+  set_target_properties(vorn_shared PROPERTIES EXPORT_NAME vorn_shared)
+  list(APPEND vorn_libraries vorn_shared)
+endif()
+foreach(library IN LISTS vorn_libraries)
+  target_include_directories(${library} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+endforeach()
 
 install(TARGETS vorn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT interpreter)
 install(TARGETS vorn_core EXPORT vornTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT development)
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+if(TARGET vorn_shared)
+  install(TARGETS vorn_shared EXPORT vornTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
+      NAMELINK_COMPONENT development
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/include/vorn/vorn.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorn COMPONENT development)
 

@@ -1,28 +1,20 @@
 // An example host program that embeds vorn: it runs scripts with their output
-// captured in a string, hands them values through variables, and reads the
-// results back.
+// captured in a string, hands them values through variables and words of its
+// own, reads the results back, learns what ended a run, and stops a script
+// that would run for ever.
 #include <vorn/vorn.hpp>
 
+#include <chrono>
 #include <iostream>
 #include <string>
 #include <string_view>
-
-namespace {
-
-// Script output arrives with every line feed sent as CR LF; for display on a
-// terminal the carriage returns are taken out again.
-std::string WithoutCarriageReturns(std::string_view text) {
-  std::string plain;
-  for (char byte : text)
-    if (byte != '\r') plain += byte;
-  return plain;
-}
-
-} // namespace
+#include <thread>
 
 int main() {
   std::string output;
   vorn::Runtime runtime([&output](std::string_view bytes) { output.append(bytes); });
+  // Plain line feeds: this host shows the output on a terminal.
+  runtime.SetPlainLineFeeds(true);
 
   // Input for the script, through variables.
   runtime.SetVariable("name", "embedder");
@@ -36,19 +28,56 @@ int main() {
     sum $
   )");
 
-  std::cout << "The script wrote:\n" << WithoutCarriageReturns(output);
+  std::cout << "The script wrote:\n" << output;
   std::cout << "Its status: " << status << '\n';
   std::cout << "The variable sum: " << runtime.GetVariable("sum").AsInt() << '\n';
 
-  // A function defined by a script, called from C++ with its argument set.
-  runtime.RunText("square { x $ x $ * } = ;");
-  runtime.SetVariable("x", 12);
-  vorn::Value square = runtime.Evaluate(runtime.GetVariable("square"));
-  std::cout << "square of 12: " << square.AsInt() << '\n';
+  // A function defined by a script, called from C++ with its argument on
+  // the stack of its run.
+  runtime.RunText("triple { 3 * } = ;");
+  vorn::RunResult triple = runtime.CallVariable("triple", {14});
+  std::cout << "triple of 14: " << triple.Result.AsInt() << '\n';
 
-  // Script errors are reported in the script's output, never thrown.
+  // A word of the host's own: scripts call "clamp" like any word. It takes
+  // three operands and gives one result; a bad range is its error.
+  runtime.DefineWord("clamp", 3, 1, [](vorn::WordCall& call) {
+    int32_t high = call.PopInt();
+    int32_t low = call.PopInt();
+    int32_t value = call.PopInt();
+    if (low > high) return call.Fail("empty range");
+    call.Push(value < low ? low : value > high ? high : value);
+  });
   output.clear();
-  runtime.RunText("1 int 0 int /");
-  std::cout << "An error: " << WithoutCarriageReturns(output);
+  runtime.RunText("150 0 100 clamp println  -5 0 100 clamp println");
+  std::cout << "clamp: " << output;
+
+  // Errors are written to the output, as the vorn program writes them, and
+  // reported beside it: what ended the run, and where.
+  output.clear();
+  vorn::RunResult failed = runtime.Run("\"a line\" println\n5 1 0 clamp", "clamping.vorn");
+  std::cout << "An error: " << output;
+  std::cout << "It ended the run: " << vorn::EndingName(failed.Ended) << " at "
+            << failed.Reason.Where.Text << ':' << failed.Reason.Where.Line << ':'
+            << failed.Reason.Where.Column << '\n';
+
+  // A script that would run for ever, stopped from another thread. The
+  // runtime then stays stopped until the host restarts it.
+  std::thread watchdog([&runtime] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    runtime.Interrupt();
+  });
+  vorn::RunResult endless = runtime.Run("{ } { 1 } while");
+  watchdog.join();
+  std::cout << "The endless loop: " << vorn::EndingName(endless.Ended) << '\n';
+  runtime.Restart();
+
+  // Or bounded from the start: every run may start at most 1000 runs of
+  // blocks (each pass of a loop's condition and body counts).
+  runtime.SetRunBudget(1000);
+  vorn::RunResult bounded = runtime.Run("n 0 = ; { n n $ 1 + = ; } { 1 } while");
+  std::cout << "With a budget: " << vorn::EndingName(bounded.Ended) << " after "
+            << runtime.GetVariable("n").AsInt() << " passes\n";
+  runtime.Restart();
+  runtime.SetRunBudget(vorn::Runtime::kNoBudget);
   return 0;
 }

@@ -2,7 +2,7 @@
 //
 // This is the only header an embedder needs; it compiles as C++17 or later.
 // Link the `vorn::vorn` target of the CMake package (find_package(vorn)) or
-// use `pkg-config --cflags --libs vorn`.
+// use `pkg-config --cflags --libs vorn`. docs/embedding.md is the guide.
 //
 //   std::string text;
 //   vorn::Runtime runtime([&](std::string_view bytes) { text.append(bytes); });
@@ -10,36 +10,86 @@
 //   int32_t status = runtime.RunText("n $ 2 * println n $ 1 +");
 //   // text == "40\r\n", status == 21
 //
-// A runtime holds what the scripts it runs share: the variable table and the
-// output stream. Every RunText, RunFile and Evaluate on the same runtime sees
-// the variables earlier runs left behind.
+// A runtime holds what the scripts it runs share: the variable table, the
+// output stream and the words the host defined. Every run on the same
+// runtime sees the variables earlier runs left behind.
 //
 // Output: everything a script writes, error messages included, arrives in
-// order, with every line feed already sent as a carriage return followed by a
-// line feed ("a\n" println arrives as "a\r\n\r\n"). Output is buffered and
-// handed over in chunks of any size, at the latest when the run returns.
+// order, with every line feed sent as a carriage return followed by a line
+// feed ("a\n" println arrives as "a\r\n\r\n") unless the host asks for plain
+// line feeds. Output is buffered and handed over in chunks of any size, at
+// the latest when the run returns (or at Flush).
 //
 // Threads: a run needs a native stack far larger than a usual thread has,
-// because every nested block is a nested call. Each run therefore takes place
-// on a helper thread with a large stack while the calling thread waits; the
-// output callback is called on that helper thread. Use one runtime from one
-// thread at a time, and never call back into a runtime from its own output
-// callback. Separate runtimes are independent.
+// because a nested block may be a nested call. Each runtime therefore has
+// one worker thread with a large stack, made at its first run and kept until
+// the runtime goes; every run takes place there while the calling thread
+// waits. The output callback and every host word are called on that worker
+// thread, always. Use a runtime from one thread at a time (a second thread
+// that calls in while a run goes on gets std::logic_error); Interrupt is the
+// one call any thread may make at any time. Code that runs on the worker (a
+// host word, the output callback) may call the runtime again: that is a
+// nested run, counted against the nesting bound. Separate runtimes are
+// independent.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <iosfwd>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
+
+// The version of this header. LibraryVersion() gives the version of the
+// library actually linked.
+#define VORN_VERSION_MAJOR 0
+#define VORN_VERSION_MINOR 1
+#define VORN_VERSION_PATCH 0
+
+// The shared library exports only what is marked so.
+#if defined(_WIN32)
+#define VORN_API
+#elif defined(__GNUC__)
+#define VORN_API __attribute__((visibility("default")))
+#else
+#define VORN_API
+#endif
 
 namespace vorn {
 
+struct Version {
+  int Major;
+  int Minor;
+  int Patch;
+};
+VORN_API Version LibraryVersion() noexcept;
+// "major.minor.patch"
+VORN_API const char* LibraryVersionText() noexcept;
+
 // What a value is. The numbers are the language's own kind tags.
 enum class Kind : int32_t { Null = 0, Int = 1, Float = 2, String = 3, Block = 4 };
+
+namespace detail {
+// Character types hold text in C++, not numbers: they convert to no Value,
+// so that 'a' is never quietly the integer 97. (signed char and unsigned
+// char, int8_t and uint8_t, are small integers and convert as integers.)
+template <class T>
+inline constexpr bool kIsCharacter = std::is_same_v<T, char> || std::is_same_v<T, wchar_t> ||
+                                     std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>
+#if defined(__cpp_char8_t)
+                                     || std::is_same_v<T, char8_t>
+#endif
+    ;
+template <class T> inline constexpr bool kIsInteger = std::is_integral_v<T> && !kIsCharacter<T>;
+} // namespace detail
 
 // One value of the language, held by the embedder as plain data.
 //
@@ -48,18 +98,28 @@ enum class Kind : int32_t { Null = 0, Int = 1, Float = 2, String = 3, Block = 4 
 // numbers are written with six significant digits. A block is code, and the
 // language converts it by running it; a Value never runs anything, so a block
 // gives 0, 0.0 and its own source text here. Runtime::Evaluate runs it.
-class Value {
+class VORN_API Value {
 public:
   // The default value, which stands for nothing.
   Value() noexcept = default;
-  Value(int32_t value) noexcept;
+  // Integers of every type. The language's integers have 32 bits: a value
+  // outside [-2147483648, 2147483647] is refused with std::out_of_range
+  // (never wrapped: a count or a size that quietly wrapped would be a wrong
+  // number). bool gives 0 or 1. Character types are refused at compile time.
+  template <class Integer, std::enable_if_t<detail::kIsInteger<Integer>, int> = 0>
+  Value(Integer value) : kind_(Kind::Int), int_(CheckedInt(value)) {}
+  template <class Character, std::enable_if_t<detail::kIsCharacter<Character>, int> = 0>
+  Value(Character) = delete;
   // Floating numbers are single precision in the language: the value is
   // rounded once, as the language rounds every floating result.
   Value(double value) noexcept;
+  Value(float value) noexcept : Value(static_cast<double>(value)) {}
+  Value(long double value) noexcept : Value(static_cast<double>(value)) {}
   Value(std::string text) noexcept;
   Value(std::string_view text);
-  // A null pointer gives the empty string.
+  // A null pointer gives the default value (nothing), not a string.
   Value(const char* text);
+  Value(std::nullptr_t) = delete;
   // A code block with the given source: the text between its braces.
   static Value Block(std::string_view source);
 
@@ -79,24 +139,144 @@ public:
   friend bool operator!=(const Value& a, const Value& b) noexcept { return !(a == b); }
 
 private:
+  template <class Integer> static int32_t CheckedInt(Integer value) {
+    if constexpr (std::is_same_v<Integer, bool>) {
+      return value ? 1 : 0;
+    } else {
+      using Limits = std::numeric_limits<int32_t>;
+      if constexpr (std::is_signed_v<Integer>) {
+        if (static_cast<long long>(value) < Limits::min() ||
+            static_cast<long long>(value) > Limits::max())
+          throw std::out_of_range("vorn::Value: integer outside 32 bits");
+      } else {
+        if (static_cast<unsigned long long>(value) > static_cast<unsigned long long>(Limits::max()))
+          throw std::out_of_range("vorn::Value: integer outside 32 bits");
+      }
+      return static_cast<int32_t>(value);
+    }
+  }
+
   Kind kind_ = Kind::Null;
   int32_t int_ = 0;
   double float_ = 0.0;
   std::string text_;
 };
 
-class Runtime {
+// What ended a run.
+enum class Ending : int32_t {
+  Finished,       // it ran to its end (or to "return")
+  TokenError,     // a string literal that cannot be completed ended it
+  DivideByZero,   // an integer division by zero ended it
+  HostError,      // a host word ended it with its own error
+  NestingTooDeep, // nesting past the bound stopped the runtime
+  OutOfMemory,    // memory (or the runtime's memory cap) ran out: stopped
+  Interrupted,    // Interrupt() stopped the runtime
+  BudgetSpent,    // the run allowance of SetRunBudget was used up: stopped
+};
+// "Finished", "TokenError", ... as spelled above.
+VORN_API const char* EndingName(Ending ending) noexcept;
+
+// Where an error took place.
+struct Location {
+  bool Known = false;
+  // In the script the host ran (RunText, RunFile, Run): its name; otherwise
+  // "block" for code of another text (a block value, a string run as code),
+  // whose first bytes are in Code.
+  std::string Text;
+  std::string Code;
+  // Bytes from the start of that text as it was read (a script's carriage
+  // returns are dropped when it is read), and the 1-based line and column
+  // (in bytes) there.
+  size_t Offset = 0;
+  size_t Line = 0;
+  size_t Column = 0;
+};
+
+// One error message a run wrote.
+struct Error {
+  Ending Kind = Ending::Finished;
+  // The message line as written, without its line feed:
+  // "MathError: Devide by zero", "HostError: open: no such file", ...
+  std::string Message;
+  Location Where;
+};
+
+// What a run did, apart from its output.
+struct RunResult {
+  // What ended the run the host asked for. A run nested inside it that ended
+  // by an error is not what ended it (the error is in Errors); a stop ends
+  // every run.
+  Ending Ended = Ending::Finished;
+  // The message and place of what ended it (empty for Finished).
+  Error Reason;
+  // The exit status as the vorn program gives it (RunText's return value;
+  // for calls of blocks, the integer conversion of Result without running
+  // anything more).
+  int32_t Status = 0;
+  // The value left on top of the run's stack (the default value when none).
+  Value Result;
+  // Every error message the run wrote, its nested runs' included, in order:
+  // the first 64 of them; ErrorCount counts them all.
+  std::vector<Error> Errors;
+  size_t ErrorCount = 0;
+
+  bool Finished() const noexcept { return Ended == Ending::Finished; }
+};
+
+class Runtime;
+
+// What a host word sees of the run that calls it: its own operands and
+// room for its own results, nothing else of the run's stack.
+class VORN_API WordCall {
 public:
-  // Receives output bytes (line feeds already sent as CR LF). If it throws,
-  // the rest of the runtime's output is dropped, the run goes on to its end,
-  // and the exception comes out of the RunText, RunFile or Evaluate call.
+  // Operands are taken as the built-in words take them: from the top, the
+  // right (last pushed) operand first. Past the word's operand count, the
+  // default value, as popping an empty stack gives it.
+  Value Pop();
+  // The language's conversions. A block operand runs (a nested run on this
+  // thread) and its result is converted, as the built-in words do it.
+  int32_t PopInt();
+  double PopFloat();
+  std::string PopString();
+  // Results, in the order they go on the stack; results not pushed are the
+  // default value. Pushing more than the word's result count throws
+  // std::logic_error.
+  void Push(Value value);
+  // Ends the innermost run once the word returns, with the message line
+  // "HostError: <word>: <message>" and Ending::HostError reported to the
+  // host. Results are not pushed then. Throwing any std::exception from the
+  // word does the same with its what().
+  void Fail(std::string message);
+  // The runtime, for nested runs, variables and output.
+  Runtime& GetRuntime() noexcept { return runtime_; }
+  // The word's name.
+  std::string_view Name() const noexcept;
+
+private:
+  friend class Runtime;
+  WordCall(Runtime& runtime, void* runtimeState, void* call) noexcept
+      : runtime_(runtime), state_(runtimeState), call_(call) {}
+  Runtime& runtime_;
+  void* state_;
+  void* call_;
+  size_t popped_ = 0;
+  size_t pushed_ = 0;
+};
+
+class VORN_API Runtime {
+public:
+  // Receives output bytes. If it throws, the rest of that run's output is
+  // dropped, the run goes on to its end, and the exception comes out of the
+  // call that ran it; later runs are heard again.
   using OutputCallback = std::function<void(std::string_view bytes)>;
+  // A host word's function; see WordCall.
+  using Word = std::function<void(WordCall& call)>;
 
   // Output goes to standard output: file descriptor 1, written directly, not
   // through std::cout. Flush std::cout before a run if both are in use.
   Runtime();
   // Output goes to `out`, which must outlive the runtime. A stream that
-  // fails makes the rest of the runtime's output be dropped.
+  // fails makes the rest of that run's output be dropped.
   explicit Runtime(std::ostream& out);
   // An empty callback discards the output.
   explicit Runtime(OutputCallback output);
@@ -107,18 +287,26 @@ public:
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // Runs a script and returns its status: the integer conversion of the value
-  // it leaves on top of its stack (a block left there is run once more for
-  // it, as the vorn program does for its exit status). The text is read as
-  // a script file is: carriage returns are dropped, a byte 26 ends it, and a
-  // zero byte ends it for the tokenizer. Errors in the script are reported
-  // in its output; they never throw.
+  // --- Running scripts ---
+
+  // Runs a script and says what it did. The text is read as a script file
+  // is: carriage returns are dropped, a byte 26 ends it, and a zero byte
+  // ends it for the tokenizer. `name` names it in error locations. Errors in
+  // the script are written to its output and reported here; they never
+  // throw.
+  RunResult Run(std::string_view script, std::string_view name = "script");
+  // The same, giving only the status: the integer conversion of the value
+  // the script leaves on top of its stack (a block left there is run once
+  // more for it, as the vorn program does for its exit status).
   int32_t RunText(std::string_view script);
-  // Runs a script file the same way; nothing when it cannot be opened (no
-  // message is written and nothing runs).
+  // Runs a script file the same way (named by its path); nothing when it
+  // cannot be opened (no message is written and nothing runs).
   std::optional<int32_t> RunFile(const std::filesystem::path& path);
 
-  // The value the last RunText or RunFile left on top of its stack (the
+  // What the last run asked for by the host (Run, RunText, RunFile,
+  // Evaluate, Call) did. Runs nested in host code do not change it.
+  const RunResult& LastRun() const noexcept;
+  // The value the last RunText, RunFile or Run left on top of its stack (the
   // default value for an empty stack, or before any run). A block stays a
   // block here.
   const Value& Result() const noexcept;
@@ -129,19 +317,85 @@ public:
   // would give. Output and variable changes happen as in any run.
   Value Evaluate(const Value& value);
 
+  // Runs code as "!" runs it (a block's source, or any other value's text)
+  // with `arguments` on the new run's stack, first argument lowest, and
+  // returns what it did; its result is the top of its stack, a block
+  // included.
+  RunResult Call(const Value& code, const std::vector<Value>& arguments = {});
+  // Calls the value of a variable the same way.
+  RunResult CallVariable(std::string_view name, const std::vector<Value>& arguments = {});
+
+  // --- Variables ---
+
   // A copy of a variable's value; the default value for a name never set.
   Value GetVariable(std::string_view name) const;
   // Sets a variable, as the word "=" does. Integers, floating numbers and
   // strings convert to a Value implicitly: SetVariable("n", 5).
   void SetVariable(std::string_view name, const Value& value);
 
-  // True once a script nested too deep or ran out of memory (its output says
-  // which). The runtime stays stopped: later runs do nothing and give the
-  // default value. Make a new runtime to go on.
+  // --- Host words ---
+
+  // Defines a word that scripts call by name: `function` takes `operands`
+  // values off the stack and pushes `results` values (each at most 8), a
+  // fixed effect as every built-in word has. The name must be one word of
+  // the language (no blanks, not starting with '"' or '{') and none of its
+  // keywords; otherwise std::invalid_argument. Defining a name again
+  // replaces its function. Code compiled before a name is defined (a block
+  // that already ran) keeps reading that name as a string.
+  void DefineWord(std::string_view name, int operands, int results, Word function);
+
+  // --- Limits ---
+
+  // Stops the run in progress at its next step (the next block run or pass
+  // of a loop; code with neither finishes its current part of at most a few
+  // hundred words), as an orderly stop: Ending::Interrupted. Any thread may
+  // call it at any time, also while no run goes on; the runtime then stays
+  // stopped until Restart.
+  void Interrupt() noexcept;
+  // Every run the host asks for may start at most `runs` block runs (every
+  // "!", "if" or "?" body, every pass of a loop's condition and body, every
+  // block a conversion runs); past that the runtime stops with
+  // Ending::BudgetSpent. Unlimited by default; kNoBudget lifts it. Under a
+  // budget every run starts where it is counted, so code runs slower: the
+  // runs of blocks are not compiled into the code around them.
+  static constexpr uint64_t kNoBudget = std::numeric_limits<uint64_t>::max();
+  void SetRunBudget(uint64_t runs);
+  // Runs nested deeper than `depth` stop the runtime with
+  // Ending::NestingTooDeep (the top-level run is depth 0; host code that runs
+  // code counts one level). The default and the most is 1000000; a lower
+  // bound set before the first run also reserves less stack.
+  void SetMaxNesting(size_t depth);
+  // Caps the memory the runtime's values hold: texts, the stacks of its
+  // runs, its variables (not the compiled code, nor the worker's native
+  // stack). A run that would take more stops the runtime with
+  // Ending::OutOfMemory and the message line of running out of memory;
+  // SetVariable past the cap throws std::bad_alloc. kNoCap (the default)
+  // lifts it.
+  static constexpr size_t kNoCap = std::numeric_limits<size_t>::max();
+  void SetMemoryCap(size_t bytes);
+  // The memory the runtime's values hold now, as the cap counts it.
+  size_t MemoryInUse() const noexcept;
+  // True once the runtime stopped: nesting too deep, out of memory,
+  // interrupted, or its budget spent (LastRun says which). Later runs do
+  // nothing and report the same ending, until Restart.
   bool Stopped() const noexcept;
+  // Makes a stopped runtime usable again: what the stopped run left on its
+  // stacks is dropped; the variables stay unless `keepVariables` is false.
+  // Host words stay defined.
+  void Restart(bool keepVariables = true);
+
+  // --- Output ---
+
+  // Sends line feeds as they are instead of as CR LF.
+  void SetPlainLineFeeds(bool plain);
+  // Hands over what the scripts wrote so far. Between runs nothing is held
+  // back; inside a host word this sends what the run wrote before it.
+  void Flush();
+
+  // The implementation's own; opaque to hosts.
+  struct State;
 
 private:
-  struct State;
   std::unique_ptr<State> state_;
 };
 

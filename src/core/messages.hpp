@@ -4,6 +4,7 @@
 // in order, and nothing is written anywhere else.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace vorn {
@@ -21,6 +22,9 @@ enum class TVornMessage {
   OutOfMemory,
   // The script file named on the command line could not be opened.
   CannotOpenFile,
+  // A word an embedding host defined ended the innermost run; the detail
+  // names the word and says why.
+  HostError,
 };
 
 // The tokenizer's one error, reported after "TokenError: ".
@@ -29,5 +33,9 @@ inline constexpr std::string_view kUnterminatedEscape = "end of string was not f
 // Writes the message's line; `detail` fills the messages that carry one (the
 // token error's text, the file's name).
 void WriteMessage(TVornOutput& output, TVornMessage message, std::string_view detail = {});
+
+// The same line as text, without its line feed, for hosts that are told
+// about errors beside the output.
+std::string MessageLine(TVornMessage message, std::string_view detail = {});
 
 } // namespace vorn

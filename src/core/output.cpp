@@ -34,7 +34,10 @@ void TVornOutput::Write(std::string_view bytes) {
     size_t plain = found ? size_t(static_cast<const char*>(found) - bytes.data()) : bytes.size();
     buffer_.append(bytes.data(), plain);
     if (found) {
-      buffer_.append("\r\n", 2);
+      if (plainLineFeeds_)
+        buffer_.push_back('\n');
+      else
+        buffer_.append("\r\n", 2);
       ++plain;
     }
     bytes.remove_prefix(plain);
@@ -44,8 +47,20 @@ void TVornOutput::Write(std::string_view bytes) {
 }
 
 void TVornOutput::Drain() {
-  if (!failed_ && !buffer_.empty() && !sink_(buffer_)) failed_ = true;
+  if (failed_ || buffer_.empty()) {
+    buffer_.clear();
+    return;
+  }
+  // The sink may write to this stream again (a host that runs code from its
+  // output callback): what it writes goes to a fresh buffer, never into the
+  // bytes it is being handed. The two buffers trade places, keeping their
+  // room.
+  std::string sending = std::move(buffer_);
+  buffer_ = std::move(spare_);
   buffer_.clear();
+  if (!sink_(sending)) failed_ = true;
+  sending.clear();
+  spare_ = std::move(sending);
 }
 
 void TVornOutput::Flush() {

@@ -33,6 +33,14 @@ public:
 
   void Write(std::string_view bytes);
   void Flush();
+  // Whether Flush has bytes to hand over.
+  bool Pending() const { return !failed_ && !buffer_.empty(); }
+  // Sends line feeds as they are instead of as CR LF (for embedding hosts
+  // that want plain text); the vorn command always translates.
+  void SetPlainLineFeeds(bool plain) { plainLineFeeds_ = plain; }
+  // After a failed write: sends output again from now on (for a host whose
+  // sink failed once and wants later runs heard).
+  void Resume() { failed_ = false; }
 
   static bool WriteToStandardOutput(std::string_view bytes);
   static bool StandardOutputIsTerminal();
@@ -43,8 +51,11 @@ private:
 
   Sink sink_;
   std::string buffer_;
+  // The other buffer, empty: buffer_ while bytes are handed to the sink.
+  std::string spare_;
   bool failed_ = false;
   bool flushEachLine_ = false;
+  bool plainLineFeeds_ = false;
 };
 
 } // namespace vorn

@@ -2,6 +2,7 @@
 #include "core/runtime.hpp"
 
 #include "core/messages.hpp"
+#include "core/run_log.hpp"
 
 namespace vorn {
 
@@ -9,16 +10,35 @@ TVornRuntime::TVornRuntime() = default;
 
 TVornRuntime::TVornRuntime(TVornOutput::Sink sink) : Output(std::move(sink)) {}
 
+// A stop is reported from where memory may have run out: the log, which
+// has room for its first records, keeps what it can.
+void TVornRuntime::LogStop(TVornMessage message) noexcept {
+  if (!Log) return;
+  try {
+    Log->Add(message, {}, Depth);
+  } catch (...) {
+  }
+}
+
 void TVornRuntime::StopForNesting() {
-  if (stopping_) return;
-  stopping_ = true;
+  if (!StopBecause(TVornStop::Nesting)) return;
   WriteMessage(Output, TVornMessage::NestingTooDeep);
+  LogStop(TVornMessage::NestingTooDeep);
 }
 
 void TVornRuntime::StopForMemory() {
-  if (stopping_) return;
-  stopping_ = true;
+  if (!StopBecause(TVornStop::Memory)) return;
   WriteMessage(Output, TVornMessage::OutOfMemory);
+  LogStop(TVornMessage::OutOfMemory);
+}
+
+void TVornRuntime::ReportError(TVornMessage message, std::string_view detail) {
+  WriteMessage(Output, message, detail);
+  if (Log) Log->Add(message, detail, Depth);
+}
+
+void TVornRuntime::ReportSite(std::string_view text, const char* at) {
+  if (Log) Log->Site(text, at);
 }
 
 } // namespace vorn

@@ -9,20 +9,26 @@
 
 #include "core/limits.hpp"
 #include "core/literal_cache.hpp"
+#include "core/memory_account.hpp"
+#include "core/messages.hpp"
 #include "core/output.hpp"
 #include "core/value.hpp"
 #include "core/value_stack.hpp"
 #include "core/variables.hpp"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <string_view>
 
 namespace vorn {
 
 struct TVornOp;
 struct TVornProgram;
+class TVornHostWords;
+class TVornRunLog;
 
 // A text run as a value, in progress, that the op loop entered without
 // recursing: where its caller goes on (in which program), where the caller's
@@ -60,6 +66,7 @@ public:
   ~TVornFrameStack() {
     while (!empty())
       pop_back();
+    CreditMemory(capacity_ * kChargedFrameBytes);
     std::free(data_);
   }
 
@@ -82,12 +89,19 @@ public:
 private:
   void Grow() {
     size_t capacity = capacity_ ? capacity_ * 2 : 256;
+    ChargeMemory((capacity - capacity_) * kChargedFrameBytes);
     // Frames move bit for bit: their text is only a counted pointer.
     void* grown = std::realloc(static_cast<void*>(data_), capacity * sizeof(TVornFrame));
-    if (!grown) throw std::bad_alloc();
+    if (!grown) {
+      CreditMemory((capacity - capacity_) * kChargedFrameBytes);
+      throw std::bad_alloc();
+    }
     data_ = static_cast<TVornFrame*>(grown);
     capacity_ = capacity;
   }
+
+  // A frame and the small text it may hold, for a memory account.
+  static constexpr size_t kChargedFrameBytes = sizeof(TVornFrame) + kChargedTextBytes;
 
   TVornFrame* data_ = nullptr;
   size_t size_ = 0;
@@ -97,6 +111,17 @@ private:
 // Which reading runs a runtime's scripts: the compiled engine, or the plain
 // token-by-token reading that the engine is checked against.
 enum class TVornReading : uint8_t { Compiled, Reference };
+
+// Why a runtime stops. Once it stops, every active run ends at its next word
+// and every run asked for from then on gives the default value without
+// running, until a host clears it (Restart).
+enum class TVornStop : uint8_t {
+  None,
+  Nesting,   // nesting past the bound (message written)
+  Memory,    // memory ran out, or the runtime's memory cap (message written)
+  Interrupt, // a host asked it to stop, possibly from another thread
+  Budget,    // the runs a host allowed are used up
+};
 
 class TVornRuntime {
 public:
@@ -111,16 +136,59 @@ public:
   void StopForNesting();
   void StopForMemory();
   // Stops the same way without a message (for hosts that cancel a script).
-  void Stop() { stopping_ = true; }
-  bool Stopping() const { return stopping_; }
+  // Safe to call from any thread while a run goes on.
+  void Stop() { StopBecause(TVornStop::Interrupt); }
+  // The first reason given wins; false when the runtime already stopped.
+  bool StopBecause(TVornStop reason) {
+    uint8_t none = static_cast<uint8_t>(TVornStop::None);
+    return stop_.compare_exchange_strong(none, static_cast<uint8_t>(reason),
+                                         std::memory_order_relaxed);
+  }
+  // A relaxed load: as cheap as reading a plain flag, and a stop from
+  // another thread is seen at the engine's next check.
+  bool Stopping() const { return stop_.load(std::memory_order_relaxed) != 0; }
+  TVornStop StopReason() const {
+    return static_cast<TVornStop>(stop_.load(std::memory_order_relaxed));
+  }
+  // Makes a stopped runtime usable again; only between runs.
+  void ClearStop() { stop_.store(0, std::memory_order_relaxed); }
 
   // True when the native stack has less room left than one more level needs.
   bool NativeStackExhausted() const {
     return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < NativeStackLimit;
   }
-  // Whether a nested run may start now; when not, the caller stops the
-  // runtime with StopForNesting (which says nothing if it already stops).
-  bool CanStartRun() const { return !stopping_ && Depth < MaxDepth && !NativeStackExhausted(); }
+  // One more run counted against the host's allowance; false when none is
+  // left. Without an allowance nothing is counted.
+  bool TakeRun() {
+    if (!CountsRuns()) return true;
+    if (RunsLeft == 0) return false;
+    --RunsLeft;
+    return true;
+  }
+  // Whether a nested run may start now (and, if so, counts it); when not,
+  // the caller refuses it with RefuseRun.
+  bool CanStartRun() {
+    return !Stopping() && Depth < MaxDepth && !NativeStackExhausted() && TakeRun();
+  }
+  // Whether the host set an allowance of runs (the engine then counts the
+  // runs it compiles in place; without one it spends nothing on counting).
+  bool CountsRuns() const { return RunsLeft != UINT64_MAX; }
+  // Stops the runtime for a run that may not start: the allowance is used
+  // up, or nesting is too deep (which says nothing if it already stops).
+  void RefuseRun() {
+    if (RunsLeft == 0 && Depth < MaxDepth && !NativeStackExhausted())
+      StopBecause(TVornStop::Budget);
+    else
+      StopForNesting();
+  }
+
+  // Writes the message of an error that ends the innermost run (a token
+  // error, a division by zero, a host word's error), and tells the log of
+  // the host's run, if any.
+  void ReportError(TVornMessage message, std::string_view detail = {});
+  // Where the error reported last took place: a byte of `text` (the text
+  // whose code ran). Only the first place given for an error counts.
+  void ReportSite(std::string_view text, const char* at);
 
   TVornOutput Output;
   TVornVariables Variables;
@@ -131,9 +199,17 @@ public:
   TVornLiteralCache Literals;
   size_t Depth = 0;
   size_t MaxDepth = kMaxNestingDepth;
+  // Runs that may still start: every block run, every pass of a loop's
+  // condition and body. Hosts lower it to bound a script's work; UINT64_MAX
+  // counts nothing.
+  uint64_t RunsLeft = UINT64_MAX;
   // Lowest native stack address a new level may start below; 0 checks nothing.
   uintptr_t NativeStackLimit = 0;
   TVornReading Reading = TVornReading::Compiled;
+  // Words an embedding host defined, or none (the vorn command has none).
+  const TVornHostWords* HostWords = nullptr;
+  // Where a host's run records its errors, or none.
+  TVornRunLog* Log = nullptr;
 #ifdef VORN_FUZZING
   // Fuzz builds only: steps left to run before the runtime stops quietly, so
   // that endless loops end instead of counting as findings.
@@ -141,7 +217,9 @@ public:
 #endif
 
 private:
-  bool stopping_ = false;
+  void LogStop(TVornMessage message) noexcept;
+
+  std::atomic<uint8_t> stop_{0};
 };
 
 } // namespace vorn

@@ -1,6 +1,7 @@
 // Allocation, slicing and appending of shared texts.
 #include "core/text.hpp"
 
+#include "core/memory_account.hpp"
 #include "core/tokenizer.hpp"
 #include "platform/platform.hpp"
 
@@ -25,6 +26,7 @@ constexpr size_t kHugePageThreshold = size_t(4) << 20;
 constexpr size_t kSmallBlock = 128;
 constexpr size_t kSmallCapacity = kSmallBlock - sizeof(TextRep);
 static_assert(sizeof(TextRep) < kSmallBlock);
+static_assert(kChargedTextBytes >= kSmallBlock);
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -83,23 +85,41 @@ void GiveSmallBlock(void* memory) {
   ++smallBlocks.Count;
 }
 
-// Memory for a rep with `capacity` bytes after it.
-void* AllocateRep(size_t capacity) {
+// Memory for a rep with more than kSmallCapacity bytes after it, charged
+// to the thread's memory account. Small reps are charged by the places that
+// hold them (stack slots, frames, variables: kChargedTextBytes each), so that
+// making and dropping them, in every step of a loop, costs nothing more.
+[[gnu::noinline]] void* AllocateLargeRep(size_t capacity) {
   if (capacity > SIZE_MAX - sizeof(TextRep)) throw std::bad_alloc();
-  void* memory =
-      capacity <= kSmallCapacity ? TakeSmallBlock() : std::malloc(sizeof(TextRep) + capacity);
+  TVornMemoryAccount* account = ActiveMemoryAccount();
+  if (account) account->Charge(sizeof(TextRep) + capacity);
+  void* memory = std::malloc(sizeof(TextRep) + capacity);
+  if (!memory) {
+    if (account) account->Credit(sizeof(TextRep) + capacity);
+    throw std::bad_alloc();
+  }
+  return memory;
+}
+
+[[gnu::noinline]] void FreeLargeRep(TextRep* rep) {
+  CreditMemory(sizeof(TextRep) + rep->Capacity);
+  rep->~TextRep();
+  std::free(rep);
+}
+
+// Memory for a rep with `capacity` bytes after it.
+inline void* AllocateRep(size_t capacity) {
+  if (capacity > kSmallCapacity) return AllocateLargeRep(capacity);
+  void* memory = TakeSmallBlock();
   if (!memory) throw std::bad_alloc();
   return memory;
 }
 
 // Destroys `rep` and frees its memory.
 void FreeRep(TextRep* rep) {
-  bool small = rep->Capacity <= kSmallCapacity;
+  if (rep->Capacity > kSmallCapacity) return FreeLargeRep(rep);
   rep->~TextRep();
-  if (small)
-    GiveSmallBlock(rep);
-  else
-    std::free(rep);
+  GiveSmallBlock(rep);
 }
 
 TextRep* NewOwner(size_t capacity) {

@@ -6,6 +6,7 @@
 // comparisons.
 #pragma once
 
+#include "core/memory_account.hpp"
 #include "core/value.hpp"
 
 #include <cstdlib>
@@ -23,6 +24,7 @@ public:
   TVornValueStack& operator=(const TVornValueStack&) = delete;
   ~TVornValueStack() {
     Truncate(0);
+    CreditMemory(capacity_ * kChargedSlotBytes);
     std::free(data_);
   }
 
@@ -83,12 +85,19 @@ public:
 private:
   void Grow() {
     size_t capacity = capacity_ ? capacity_ * 2 : 64;
+    ChargeMemory((capacity - capacity_) * kChargedSlotBytes);
     // Values are moved bit for bit: a text is only a counted pointer.
     void* grown = std::realloc(static_cast<void*>(data_), capacity * sizeof(TVornObject));
-    if (!grown) throw std::bad_alloc();
+    if (!grown) {
+      CreditMemory((capacity - capacity_) * kChargedSlotBytes);
+      throw std::bad_alloc();
+    }
     data_ = static_cast<TVornObject*>(grown);
     capacity_ = capacity;
   }
+
+  // A slot and the small text it may hold, for a memory account.
+  static constexpr size_t kChargedSlotBytes = sizeof(TVornObject) + kChargedTextBytes;
 
   TVornObject* data_ = nullptr;
   size_t size_ = 0;

@@ -1,9 +1,25 @@
 // Variable table lookups.
 #include "core/variables.hpp"
 
+#include "core/memory_account.hpp"
+
 #include <atomic>
+#include <utility>
 
 namespace vorn {
+
+TVornVariables::~TVornVariables() {
+  CreditMemory(charged_);
+}
+
+TVornVariables& TVornVariables::operator=(TVornVariables&& other) noexcept {
+  CreditMemory(charged_);
+  entries_ = std::move(other.entries_);
+  slots_ = std::move(other.slots_);
+  runtimeId_ = other.runtimeId_;
+  charged_ = std::exchange(other.charged_, 0);
+  return *this;
+}
 
 TVornVariables::TVornVariables() {
   static std::atomic<uint64_t> next{1};
@@ -53,7 +69,10 @@ TVornVariableEntry& TVornVariables::Find(std::string_view name) {
   }
   // At most half full, so probes stay short and always end.
   if (2 * (entries_.size() + 1) > slots_.size()) Grow();
+  // A name's entry stays as long as the table: it is charged once.
+  ChargeMemory(kEntryBytes + name.size());
   TVornVariableEntry& entry = entries_.emplace_back(TVornVariableEntry{{}, std::string(name)});
+  charged_ += kEntryBytes + name.size();
   const_cast<Slot&>(Probe(name, hash)) = Slot{hash, &entry};
   return entry;
 }

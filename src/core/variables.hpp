@@ -4,6 +4,7 @@
 // never move, so a text that names a variable can remember its entry.
 #pragma once
 
+#include "core/memory_account.hpp"
 #include "core/value.hpp"
 
 #include <cstdint>
@@ -25,6 +26,11 @@ public:
   // nothing yet) and never reused, so a text's remembered entry can only be
   // found by the table it belongs to.
   TVornVariables();
+  ~TVornVariables();
+  TVornVariables(const TVornVariables&) = delete;
+  // Replaces this table by `other` (a fresh one: a host dropping every
+  // variable); the memory the old entries were charged for is credited.
+  TVornVariables& operator=(TVornVariables&& other) noexcept;
 
   // The entry of `name`, made holding the default value when there is none.
   TVornVariableEntry& Find(std::string_view name);
@@ -53,9 +59,16 @@ private:
   const Slot& Probe(std::string_view name, uint64_t hash) const;
   void Grow();
 
+  // An entry, its share of the slots and of the deque's blocks, as charged
+  // to the memory account.
+  // (and the small text its value may hold).
+  static constexpr size_t kEntryBytes =
+      sizeof(TVornVariableEntry) + 2 * sizeof(Slot) + 16 + kChargedTextBytes;
+
   std::deque<TVornVariableEntry> entries_;
   std::vector<Slot> slots_;
   uint64_t runtimeId_ = 0;
+  size_t charged_ = 0; // charged to the memory account for the entries
 };
 
 } // namespace vorn

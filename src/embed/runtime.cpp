@@ -1,112 +1,200 @@
 // The embedding API's Runtime: a TVornRuntime with its output sent where the
-// embedder wants it, and every run made on a large native stack.
+// embedder wants it, every run made on the runtime's worker thread, and what
+// each run did reported beside its output.
 #include "vorn/vorn.hpp"
 
-#include "core/native_stack.hpp"
-#include "core/runtime.hpp"
+#include "core/memory_account.hpp"
+#include "core/run_log.hpp"
 #include "core/script_loader.hpp"
 #include "embed/object_bridge.hpp"
+#include "embed/run_result.hpp"
+#include "embed/runtime_state.hpp"
 #include "engine/engine.hpp"
 #include "engine/script_run.hpp"
 
+#include <algorithm>
 #include <exception>
-#include <new>
 #include <ostream>
+#include <stdexcept>
 #include <utility>
 
 namespace vorn {
 
+Runtime::State::State(Runtime& owner) : Owner(&owner) {}
+
+Runtime::State::State(Runtime& owner, TVornOutput::Sink writer)
+    : Owner(&owner), sink(std::move(writer)),
+      runtime([this](std::string_view bytes) { return Deliver(bytes); }) {}
+
+// An exception from the embedder's callback must not unwind through the
+// interpreter: it is kept, the output stream counts the write as failed (the
+// rest of the run's output is dropped), and the run's caller gets it once
+// the run is over.
+bool Runtime::State::Deliver(std::string_view bytes) {
+  try {
+    return sink(bytes);
+  } catch (...) {
+    if (!outputFailure) outputFailure = std::current_exception();
+    return false;
+  }
+}
+
 namespace {
 
-// Runs `work` on a thread with enough stack for the deepest nesting. Nothing
-// may leave that thread by exception, so a failure is carried back and
-// thrown on the calling thread.
-template <class Work> void RunOnLargeStack(TVornRuntime& runtime, Work&& work) {
-  std::exception_ptr failure;
-  RunWithNativeStack(runtime, [&] {
+// A run the host asks for: on the worker thread when the call comes from
+// outside, or at once, nested in the run in progress, when it comes from the
+// worker itself (a host word, the output callback). `work` gets whether it
+// is nested.
+template <class Work> void Dispatch(Runtime::State& state, Work&& work) {
+  if (state.worker.OnWorkerThread()) {
+    work(true);
+    return;
+  }
+  if (state.busy.exchange(true, std::memory_order_acquire))
+    throw std::logic_error("vorn::Runtime: called from another thread while a run goes on");
+  struct TRelease {
+    std::atomic<bool>& Busy;
+    ~TRelease() { Busy.store(false, std::memory_order_release); }
+  } release{state.busy};
+  auto outermost = [&state, &work] {
+    TVornRuntime& runtime = state.runtime;
+    TVornMemoryScope memory(&state.memory);
+    runtime.RunsLeft = state.budget;
+    std::exception_ptr failure;
     try {
-      work();
+      work(false);
     } catch (...) {
       failure = std::current_exception();
     }
-  });
-  if (failure) std::rethrow_exception(failure);
+    // Everything the run wrote goes out now, on this thread; a callback
+    // that failed is heard again from the next run.
+    // Runs of the output callback's own may write more while it is handed
+    // the rest: all of it goes out before the call returns.
+    while (runtime.Output.Pending())
+      runtime.Output.Flush();
+    runtime.Output.Resume();
+    if (!failure) failure = std::exchange(state.outputFailure, nullptr);
+    state.outputFailure = nullptr;
+    if (failure) std::rethrow_exception(failure);
+  };
+  state.worker.Run(outermost);
+}
+
+// Runs `body`, which gives the run's result, with a log attached; `depth`
+// is the depth of the run it starts.
+template <class Body>
+RunResult Perform(TVornRuntime& runtime, std::string_view script, std::string_view name,
+                  size_t depth, bool runForStatus, Body&& body) {
+  TVornRunLog log(script, depth);
+  TVornRunLog* outer = std::exchange(runtime.Log, &log);
+  struct TDetach {
+    TVornRuntime& Runtime;
+    TVornRunLog* Outer;
+    ~TDetach() { Runtime.Log = Outer; }
+  } detach{runtime, outer};
+  TVornObject top = body();
+  int32_t status =
+      runForStatus ? StatusOf(runtime, top) : (top.Kind == vkBlock ? 0 : PlainAsInt(top));
+  log.Close();
+  RunResult result;
+  embed::FillRunResult(result, log, runtime.StopReason(), script, name);
+  result.Status = status;
+  result.Result = embed::FromObject(top);
+  return result;
+}
+
+// A script run from inside a run is a nested run: it counts against the
+// nesting bound.
+TVornObject RunNestedScript(TVornRuntime& runtime, const TVornText& script) {
+  if (!runtime.CanStartRun()) {
+    runtime.RefuseRun();
+    return TVornObject();
+  }
+  ++runtime.Depth;
+  TVornObject top = RunScriptText(runtime, script);
+  --runtime.Depth;
+  return top;
 }
 
 } // namespace
 
-struct Runtime::State {
-  // Writes go straight to file descriptor 1, as the vorn program's do.
-  State() = default;
-
-  // `sink` returns false when the bytes could not be written; the output
-  // stream then drops the rest, as it does for a failed standard output.
-  explicit State(TVornOutput::Sink writer)
-      : sink(std::move(writer)),
-        runtime([this](std::string_view bytes) { return Deliver(bytes); }) {}
-
-  // An exception from the embedder's callback must not unwind through the
-  // interpreter: it is kept, the output stream counts the write as failed,
-  // and Finish throws it once the run is over.
-  bool Deliver(std::string_view bytes) {
-    try {
-      return sink(bytes);
-    } catch (...) {
-      if (!outputFailure) outputFailure = std::current_exception();
-      return false;
-    }
-  }
-
-  // Hands over what the run wrote, then reports a failed output callback.
-  void Finish() {
-    runtime.Output.Flush();
-    if (outputFailure) std::rethrow_exception(std::exchange(outputFailure, nullptr));
-  }
-
-  int32_t Run(const TVornText& script) {
-    TVornObject top;
-    int32_t status = 0;
-    RunOnLargeStack(runtime, [&] {
-      top = RunScriptText(runtime, script);
-      status = StatusOf(runtime, top);
-    });
-    result = embed::FromObject(top);
-    Finish();
-    return status;
-  }
-
-  // Declared before the runtime, which may still flush into it when it goes.
-  TVornOutput::Sink sink;
-  std::exception_ptr outputFailure;
-  TVornRuntime runtime;
-  Value result;
-};
-
-Runtime::Runtime() : state_(std::make_unique<State>()) {}
+Runtime::Runtime() : state_(std::make_unique<State>(*this)) {}
 
 Runtime::Runtime(std::ostream& out)
-    : state_(std::make_unique<State>([&out](std::string_view bytes) {
+    : state_(std::make_unique<State>(*this, [&out](std::string_view bytes) {
         return bool(out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())));
       })) {}
 
 Runtime::Runtime(OutputCallback output)
-    : state_(std::make_unique<State>([output = std::move(output)](std::string_view bytes) {
+    : state_(std::make_unique<State>(*this, [output = std::move(output)](std::string_view bytes) {
         if (output) output(bytes);
         return true;
       })) {}
 
 Runtime::~Runtime() = default;
-Runtime::Runtime(Runtime&& other) noexcept = default;
-Runtime& Runtime::operator=(Runtime&& other) noexcept = default;
+
+Runtime::Runtime(Runtime&& other) noexcept : state_(std::move(other.state_)) {
+  if (state_) state_->Owner = this;
+}
+
+Runtime& Runtime::operator=(Runtime&& other) noexcept {
+  state_ = std::move(other.state_);
+  if (state_) state_->Owner = this;
+  return *this;
+}
+
+namespace {
+
+// Runs the script `load` gives (nothing when it gives none), as a run the
+// host asked for. The script is read on the worker, where its memory is the
+// runtime's: a script larger than the memory cap stops the runtime as any
+// run that takes too much does.
+template <class Load>
+std::optional<RunResult> RunLoaded(Runtime::State& state, Load&& load, std::string_view name) {
+  std::optional<RunResult> result;
+  Dispatch(state, [&](bool nested) {
+    TVornRuntime& runtime = state.runtime;
+    std::optional<TVornText> text;
+    try {
+      text = load();
+    } catch (const std::bad_alloc&) {
+      runtime.StopForMemory();
+      text.emplace();
+    }
+    if (!text) return;
+    size_t depth = runtime.Depth + (nested ? 1 : 0);
+    result = Perform(runtime, text->View(), name, depth, /*runForStatus=*/true, [&] {
+      return nested ? RunNestedScript(runtime, *text) : RunScriptText(runtime, *text);
+    });
+    if (!nested) {
+      state.lastRun = *result;
+      state.result = result->Result;
+    }
+  });
+  return result;
+}
+
+} // namespace
+
+RunResult Runtime::Run(std::string_view script, std::string_view name) {
+  auto load = [script]() -> std::optional<TVornText> { return ScriptFromBytes(script); };
+  return *RunLoaded(*state_, load, name);
+}
 
 int32_t Runtime::RunText(std::string_view script) {
-  return state_->Run(ScriptFromBytes(script));
+  return Run(script).Status;
 }
 
 std::optional<int32_t> Runtime::RunFile(const std::filesystem::path& path) {
-  std::optional<TVornText> script = LoadScriptFile(path.c_str());
-  if (!script) return std::nullopt;
-  return state_->Run(*script);
+  const std::string name = path.string();
+  std::optional<RunResult> result = RunLoaded(
+      *state_, [&path] { return LoadScriptFile(path.c_str()); }, name);
+  if (!result) return std::nullopt;
+  return result->Status;
+}
+
+const RunResult& Runtime::LastRun() const noexcept {
+  return state_->lastRun;
 }
 
 const Value& Runtime::Result() const noexcept {
@@ -115,32 +203,129 @@ const Value& Runtime::Result() const noexcept {
 
 Value Runtime::Evaluate(const Value& value) {
   if (value.GetKind() != Kind::Block) return value;
-  TVornRuntime& runtime = state_->runtime;
-  TVornObject result = embed::ToObject(value);
-  RunOnLargeStack(runtime, [&] {
-    // A loop, as the language's own conversions do it, so that a chain of
-    // blocks returning blocks does not nest deeper.
-    while (result.Kind == vkBlock) {
-      TVornText code = std::move(result.Text);
-      result = RunBlockText(runtime, code);
-    }
+  State& state = *state_;
+  RunResult result;
+  Dispatch(state, [&](bool nested) {
+    TVornRuntime& runtime = state.runtime;
+    TVornObject code = embed::ToObject(value);
+    result = Perform(runtime, {}, {}, runtime.Depth + 1, /*runForStatus=*/false, [&] {
+      // A loop, as the language's own conversions do it, so that a chain of
+      // blocks returning blocks does not nest deeper.
+      while (code.Kind == vkBlock) {
+        TVornText source = std::move(code.Text);
+        code = RunBlockText(runtime, source);
+      }
+      return code;
+    });
+    if (!nested) state.lastRun = result;
   });
-  Value evaluated = embed::FromObject(result);
-  state_->Finish();
-  return evaluated;
+  return result.Result;
 }
 
+RunResult Runtime::Call(const Value& code, const std::vector<Value>& arguments) {
+  State& state = *state_;
+  RunResult result;
+  Dispatch(state, [&](bool nested) {
+    TVornRuntime& runtime = state.runtime;
+    TVornText source = embed::ToObject(code).TakeSource();
+    std::vector<TVornObject> values;
+    values.reserve(arguments.size());
+    for (const Value& argument : arguments)
+      values.push_back(embed::ToObject(argument));
+    result = Perform(runtime, {}, {}, runtime.Depth + 1, /*runForStatus=*/false,
+                     [&] { return RunWithArguments(runtime, source, std::move(values)); });
+    if (!nested) state.lastRun = result;
+  });
+  return result;
+}
+
+RunResult Runtime::CallVariable(std::string_view name, const std::vector<Value>& arguments) {
+  return Call(GetVariable(name), arguments);
+}
+
+namespace {
+
+// Variables and words may be read and changed between runs, or by code
+// running inside a run (on the worker); never from a third thread while a
+// run goes on.
+void CheckNotRacing(const Runtime::State& state) {
+  if (state.busy.load(std::memory_order_acquire) && !state.worker.OnWorkerThread())
+    throw std::logic_error("vorn::Runtime: called from another thread while a run goes on");
+}
+
+} // namespace
+
 Value Runtime::GetVariable(std::string_view name) const {
+  CheckNotRacing(*state_);
   const TVornVariableEntry* entry = state_->runtime.Variables.Peek(name);
   return entry ? embed::FromObject(entry->Value) : Value();
 }
 
 void Runtime::SetVariable(std::string_view name, const Value& value) {
+  CheckNotRacing(*state_);
+  TVornMemoryScope memory(&state_->memory);
   state_->runtime.Variables.Find(name).Value = embed::ToObject(value);
+}
+
+void Runtime::Interrupt() noexcept {
+  if (state_) state_->runtime.Stop();
+}
+
+void Runtime::SetRunBudget(uint64_t runs) {
+  CheckNotRacing(*state_);
+  state_->budget = runs;
+  // From inside a run, the run in progress gets the new allowance too.
+  if (state_->worker.OnWorkerThread()) state_->runtime.RunsLeft = runs;
+}
+
+void Runtime::SetMaxNesting(size_t depth) {
+  CheckNotRacing(*state_);
+  state_->runtime.MaxDepth = std::clamp<size_t>(depth, 1, kMaxNestingDepth);
+}
+
+void Runtime::SetMemoryCap(size_t bytes) {
+  CheckNotRacing(*state_);
+  state_->memory.Cap = bytes;
+}
+
+size_t Runtime::MemoryInUse() const noexcept {
+  return state_->memory.Used();
 }
 
 bool Runtime::Stopped() const noexcept {
   return state_->runtime.Stopping();
+}
+
+void Runtime::Restart(bool keepVariables) {
+  State& state = *state_;
+  if (state.busy.load(std::memory_order_acquire))
+    throw std::logic_error("vorn::Runtime::Restart: a run goes on");
+  TVornRuntime& runtime = state.runtime;
+  // A stop ends every run in order, so its stacks are normally empty
+  // already; whatever is left belongs to no run.
+  runtime.Stack.Truncate(0);
+  while (!runtime.Frames.empty())
+    runtime.Frames.pop_back();
+  runtime.Depth = 0;
+  // A new table has a new id: texts that remember entries of the old one
+  // look their names up again.
+  if (!keepVariables) {
+    TVornMemoryScope memory(&state.memory);
+    runtime.Variables = TVornVariables();
+  }
+  runtime.Output.Resume();
+  runtime.ClearStop();
+}
+
+void Runtime::SetPlainLineFeeds(bool plain) {
+  CheckNotRacing(*state_);
+  state_->runtime.Output.SetPlainLineFeeds(plain);
+}
+
+void Runtime::Flush() {
+  // Between runs nothing is held back; inside one, only its own thread may
+  // touch the output.
+  if (state_->worker.OnWorkerThread()) state_->runtime.Output.Flush();
 }
 
 } // namespace vorn

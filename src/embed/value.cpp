@@ -11,15 +11,15 @@
 
 namespace vorn {
 
-Value::Value(int32_t value) noexcept : kind_(Kind::Int), int_(value) {}
-
 Value::Value(double value) noexcept : kind_(Kind::Float), float_(RoundToSingle(value)) {}
 
 Value::Value(std::string text) noexcept : kind_(Kind::String), text_(std::move(text)) {}
 
 Value::Value(std::string_view text) : Value(std::string(text)) {}
 
-Value::Value(const char* text) : Value(std::string(text ? text : "")) {}
+Value::Value(const char* text) {
+  if (text) *this = Value(std::string(text));
+}
 
 Value Value::Block(std::string_view source) {
   Value block{std::string(source)};

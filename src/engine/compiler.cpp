@@ -4,7 +4,10 @@
 #include "core/limits.hpp"
 #include "words/stack_words.hpp"
 
+#include "core/host_words.hpp"
+
 #include <array>
+#include <functional>
 #include <string>
 
 namespace vorn {
@@ -153,6 +156,11 @@ struct TVornCompiler::TLevel {
   std::vector<TSlot> Stack;
   size_t OnStack = 0; // how many slots are on the runtime stack
   bool Done = false;
+  // The first byte of the token read last, and for a run compiled in place
+  // whose text is a copy, the byte of the top-level text that stands for
+  // it: where a host is told an error took place.
+  const char* At = nullptr;
+  const char* Anchor = nullptr;
 
   size_t Size() const { return Stack.size(); }
   // Slots on the runtime stack above slot `index`.
@@ -220,18 +228,22 @@ struct TVornCompiler::TLevel {
 };
 
 TVornCompiler::TVornCompiler(TVornRuntime& runtime, const TVornText& text, bool keptWithText,
-                             bool guarded)
+                             bool guarded, size_t arguments)
     : runtime_(runtime), guarded_(guarded) {
   std::string_view code = text.View();
   TextRep* rep = text.Rep();
   if (!rep || !(rep->Flags & TextRep::ZeroFree)) code = CutAtZero(code);
   top_ = std::make_unique<TLevel>(text, code, keptWithText);
+  for (size_t i = 0; i < arguments; ++i)
+    top_->PushComputed(SIZE_MAX);
 }
 
 TVornCompiler::~TVornCompiler() = default;
 
 bool TVornCompiler::Compile(TVornProgram& program, size_t tokens) {
   program_ = &program;
+  program.Source = top_->Text.View();
+  program.CountsRuns = runtime_.CountsRuns();
   ops_ = &program.Ops;
   current_ = top_.get();
   for (size_t i = 0; i < tokens && !top_->Done; ++i)
@@ -254,10 +266,30 @@ void TVornCompiler::PatchToHere(size_t op) {
   (*ops_)[op].Arg = static_cast<int32_t>(ops_->size() - op);
 }
 
+// Records where op `op` of the current level comes from, for hosts told
+// where an error took place.
+void TVornCompiler::NoteSite(const TLevel& level, size_t op) {
+  std::string_view top = top_->Text.View();
+  std::less<const char*> before;
+  const char* at = level.At;
+  if (!at || before(at, top.data()) || !before(at, top.data() + top.size())) at = level.Anchor;
+  if (!at) return;
+  program_->Sites.emplace_back(static_cast<uint32_t>(op), static_cast<uint32_t>(at - top.data()));
+}
+
 bool TVornCompiler::Step(TLevel& level) {
   TVornScannedToken token;
-  level.Scanner.Next(token);
+  TokenKind kind = level.Scanner.Next(token);
   std::string_view bytes = level.Scanner.Bytes(token);
+  if (kind == tkError) {
+    std::string_view rest = level.Scanner.Rest();
+    // The error is at the token, after the blanks before it.
+    while (!rest.empty() && static_cast<unsigned char>(rest.front()) - 1u < 32u)
+      rest.remove_prefix(1);
+    level.At = rest.data();
+  } else {
+    level.At = bytes.data();
+  }
   switch (token.Kind) {
   case tkError: Finish(level, /*tokenError=*/true); return false;
   case tkString:
@@ -287,6 +319,11 @@ bool TVornCompiler::Step(TLevel& level) {
   }
   TVornWord word = KeywordOf(bytes);
   if (word == TVornWord::None) {
+    int32_t host = runtime_.HostWords ? runtime_.HostWords->Find(bytes) : -1;
+    if (host >= 0) {
+      HostWord(level, host);
+      return true;
+    }
     level.PushLiteral(TVornObject(vkString, runtime_.Literals.Get(bytes)));
     return true;
   }
@@ -295,10 +332,12 @@ bool TVornCompiler::Step(TLevel& level) {
 }
 
 // Whether the one value on the level's stack was pushed by the last op
-// emitted (a value word's op: only those record themselves as producers).
+// emitted, a value word's op (whose result its Kind can deliver elsewhere).
 bool TVornCompiler::ClearsResultOfLastOp(const TLevel& level) const {
   for (const TSlot& slot : level.Stack)
-    if (!slot.Literal) return !ops_->empty() && slot.Producer == ops_->size() - 1;
+    if (!slot.Literal)
+      return !ops_->empty() && slot.Producer == ops_->size() - 1 &&
+             WordOfOp(ops_->back().Code) != TVornWord::None;
   return false;
 }
 
@@ -329,7 +368,7 @@ void TVornCompiler::Word(TLevel& level, TVornWord word) {
 // stack; what lies beneath it is dropped with the run.
 void TVornCompiler::Finish(TLevel& level, bool tokenError) {
   if (!level.Stack.empty()) level.Materialise(*ops_, level.Size() - 1);
-  if (tokenError) Emit(TVornOpCode::TokenError);
+  if (tokenError) NoteSite(level, Emit(TVornOpCode::TokenError));
   if (level.Inline) {
     bool drops = level.Kind == TVornFrame::DropResult;
     if (drops && !tokenError && level.OnStack == 1 && ClearsResultOfLastOp(level)) {
@@ -429,7 +468,10 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   }
 
   size_t emitted = Emit(FormOf(word, leftSource, rightSource));
-  if (mayEnd) level.EndingOps.push_back(emitted);
+  if (mayEnd) {
+    level.EndingOps.push_back(emitted);
+    NoteSite(level, emitted);
+  }
   TVornOp& op = (*ops_)[emitted];
   if (leftSource == kFromLiteral) op.A = std::move(left.Value);
   if (leftSource == kFromVariable) op.A = std::move(leftName);
@@ -448,8 +490,26 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   level.PushComputed(emitted);
 }
 
+// A word the host defined: its operands go on the stack, with everything
+// beneath them (it may run code and may end the run), and it pushes its
+// results.
+void TVornCompiler::HostWord(TLevel& level, int32_t index) {
+  const TVornHostWord& word = runtime_.HostWords->At(static_cast<size_t>(index));
+  level.MaterialiseTop(*ops_, word.Pops);
+  level.MaterialiseBelow(*ops_, 0);
+  level.DropFrom(level.Size() - word.Pops);
+  size_t emitted = Emit(TVornOpCode::HostCall);
+  (*ops_)[emitted].A = TVornObject(index);
+  level.EndingOps.push_back(emitted);
+  NoteSite(level, emitted);
+  for (size_t i = 0; i < word.Pushes; ++i)
+    level.PushComputed(emitted);
+}
+
 bool TVornCompiler::CanInline(const TVornObject& code) const {
   if (depth_ >= kMaxInlineDepth || program_->Scopes.size() >= kMaxScopes) return false;
+  // Under a host's allowance every run starts where it is counted.
+  if (runtime_.CountsRuns()) return false;
   if (code.Kind == vkString || code.Kind == vkBlock) return code.Text.size() <= kMaxInlineBytes;
   return true;
 }
@@ -464,6 +524,11 @@ size_t TVornCompiler::InlineRun(TLevel& outer, uint8_t kind, const TVornObject& 
   nested.Kind = kind;
   nested.Offset = outer.Offset + static_cast<uint32_t>(outer.OnStack);
   nested.Scope = static_cast<uint16_t>(program_->Scopes.size());
+  std::string_view top = top_->Text.View();
+  std::less<const char*> before;
+  bool outerInTop =
+      outer.At && !before(outer.At, top.data()) && before(outer.At, top.data() + top.size());
+  nested.Anchor = outerInTop ? outer.At : outer.Anchor;
   ++depth_;
   TVornScope& scope = program_->Scopes.emplace_back();
   scope.Parent = outer.Scope;

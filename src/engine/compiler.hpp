@@ -34,7 +34,10 @@ public:
   // are copied rather than viewed, and the code never holds the text that
   // holds it. `guarded`: the code counts the depth of every nested run it
   // compiles in place as the run starts (see TVornProgram).
-  TVornCompiler(TVornRuntime& runtime, const TVornText& text, bool keptWithText, bool guarded);
+  // `arguments`: values already on the run's stack when it starts (a host's
+  // call of code with arguments); scripts' runs start with none.
+  TVornCompiler(TVornRuntime& runtime, const TVornText& text, bool keptWithText, bool guarded,
+                size_t arguments = 0);
   ~TVornCompiler();
   TVornCompiler(const TVornCompiler&) = delete;
   TVornCompiler& operator=(const TVornCompiler&) = delete;
@@ -57,6 +60,8 @@ private:
   void WhileWord(TLevel& level);
   void Finish(TLevel& level, bool tokenError);
   bool ClearsResultOfLastOp(const TLevel& level) const;
+  void HostWord(TLevel& level, int32_t index);
+  void NoteSite(const TLevel& level, size_t op);
 
   size_t InlineRun(TLevel& outer, uint8_t kind, const TVornObject& code);
   size_t EmitJumpIfZero(size_t producer, uint8_t kind);

@@ -3,7 +3,9 @@
 
 #include "core/limits.hpp"
 #include "core/messages.hpp"
+#include "core/run_log.hpp"
 #include "engine/compiler.hpp"
+#include "words/host_call.hpp"
 #include "words/rules.hpp"
 
 #include <iterator>
@@ -81,6 +83,8 @@ private:
     if (op.Kind == kJumpsIfZero) return zero ? TStep::Jumps : TStep::Delivered;
     return zero ? TStep::Delivered : TStep::JumpsBack;
   }
+  bool CallHost(const TVornOp& op);
+  void ReportSite(const TVornOp* pc);
 
   template <TVornSource Source> const TVornObject& Operand(const TVornObject& literal);
   // The variable of a name held by an op (never empty, see VORN_OP_FORMS).
@@ -351,8 +355,8 @@ const TVornOp* TEngine::StartRun(TVornText&& code, uint8_t kind, const TVornOp* 
                                  uint32_t lift) {
   if (!rt_.CanStartRun()) {
     // Refused: the run gives the default value, and the runtime stops.
+    rt_.RefuseRun(); // at the depth the run would have started from
     rt_.Depth -= lift;
-    rt_.StopForNesting();
     if (kind == TVornFrame::PushResult) stack_.Push(TVornObject());
     return resume;
   }
@@ -447,6 +451,30 @@ const TVornOp* TEngine::LoopCheck() {
   if (!ranCode) return PlainAsInt(taken);
   TLifted lifted(rt_, lift);
   return taken.AsInt(rt_);
+}
+
+// A host word's op; false when the word ends the run.
+bool TEngine::CallHost(const TVornOp& op) {
+  struct TStackView {
+    TVornValueStack& Stack;
+    TVornObject Pop() { return Stack.TakeBack(); }
+    void Push(TVornObject&& value) { Stack.Push(std::move(value)); }
+  } view{stack_};
+  return RunHostWord(rt_, static_cast<size_t>(op.A.IntValue), view);
+}
+
+// Tells a host's log where the error just reported took place (only the
+// error paths come here, never the op loop's usual steps).
+void TEngine::ReportSite(const TVornOp* pc) {
+  if (!rt_.Log) return;
+  // The runtime's depth leaves out the runs compiled in place around the op.
+  rt_.Log->SetDepth(rt_.Depth + LiftOf(pc));
+  const auto index = static_cast<uint32_t>(pc - program_->Ops.data());
+  for (const auto& [op, offset] : program_->Sites)
+    if (op == index) {
+      rt_.ReportSite(program_->Source, program_->Source.data() + offset);
+      return;
+    }
 }
 
 // The runtime stops after an op of scope `scope`: every run above the floor
@@ -560,7 +588,8 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
     ++pc;
     VORN_NEXT;
   op_TokenError:
-    WriteMessage(rt_.Output, TVornMessage::TokenError, kUnterminatedEscape);
+    rt_.ReportError(TVornMessage::TokenError, kUnterminatedEscape);
+    ReportSite(pc);
     ++pc;
     VORN_NEXT;
   op_End:
@@ -616,7 +645,21 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
     VORN_CHECKED_NEXT;
   op_Yield:
     return TVornOutcome::Yielded;
+  op_HostCall : {
+    bool goesOn;
+    {
+      TLifted lifted(rt_, LiftOf(pc)); // its operands may be blocks it runs
+      goesOn = CallHost(*pc);
+    }
+    if (!goesOn) goto ends_run;
+    /* A run that stops here ends with the results on top. */
+    if (rt_.Stopping()) [[unlikely]]
+      return Unwind(pc->Scope);
+    ++pc;
+    VORN_NEXT;
+  }
   ends_run:
+    ReportSite(pc);
     // "/" by zero ends the innermost run: the program's own, or one compiled
     // in place, which is left as its end would leave it and which ends Arg
     // ops on.
@@ -717,10 +760,15 @@ TVornOutcome RunOps(TVornRuntime& runtime, const TVornProgram& program, const TV
 const TVornProgram& ProgramOf(TVornRuntime& runtime, const TVornText& text) {
   TextRep* rep = text.Rep();
   if (!rep) return EmptyProgram();
-  if (!rep->Code)
-    rep->Code = CompileProgram(runtime, text, /*keptWithText=*/rep->Owner == rep,
-                               /*guarded=*/false);
-  return *static_cast<const TVornProgram*>(rep->Code);
+  bool kept = rep->Owner == rep;
+  if (!rep->Code) rep->Code = CompileProgram(runtime, text, kept, /*guarded=*/false);
+  auto* program = static_cast<TVornProgram*>(rep->Code);
+  // Under a host's allowance of runs, code is compiled without runs in
+  // place, so that every run starts through a count; kept beside the usual
+  // code, which may be running further out.
+  if (program->CountsRuns == runtime.CountsRuns()) return *program;
+  if (!program->Other) program->Other.reset(CompileProgram(runtime, text, kept, false));
+  return *program->Other;
 }
 
 const TVornProgram& ProgramToRun(TVornRuntime& runtime, const TVornText& text) {
@@ -747,6 +795,7 @@ void RunInParts(TVornRuntime& runtime, const TVornText& text, size_t& base) {
   for (;;) {
     part.Ops.clear();
     part.Scopes.resize(1);
+    part.Sites.clear();
     compiler.Compile(part, kChunkTokens);
     if (RunOps(runtime, part, part.Ops.data(), runtime.Frames.size(), base) !=
         TVornOutcome::Yielded)
@@ -770,7 +819,7 @@ bool RunsAsScript(const TVornText& text) {
 
 TVornObject RunNested(TVornRuntime& runtime, const TVornText& code) {
   if (!runtime.CanStartRun()) {
-    runtime.StopForNesting(); // says nothing when the runtime already stops
+    runtime.RefuseRun(); // says nothing when the runtime already stops
     return TVornObject();
   }
   TVornValueStack& stack = runtime.Stack;

@@ -1,7 +1,9 @@
 // The plain token-by-token reading.
 #include "engine/interpreter.hpp"
 
+#include "core/host_words.hpp"
 #include "core/messages.hpp"
+#include "words/host_call.hpp"
 #include "words/stack_words.hpp"
 
 #include <new>
@@ -38,21 +40,39 @@ void TVornInterpreter::Loop() {
 // Runs one token; false when the run ends.
 bool TVornInterpreter::Step(TokenKind kind) {
   switch (kind) {
-  case tkError: WriteMessage(Runtime.Output, TVornMessage::TokenError, Token.View()); return false;
+  case tkError:
+    Runtime.ReportError(TVornMessage::TokenError, Token.View());
+    Runtime.ReportSite(text_.View(), tokenAt_);
+    return false;
   case tkString: Push(TVornObject(vkString, Token)); return true;
   case tkBlock: Push(TVornObject(vkBlock, Token)); return true;
   case tkWord: break;
   }
   TVornWord word = KeywordOf(Token.View());
   switch (word) {
-  case TVornWord::None: Push(TVornObject(vkString, Token)); return true;
+  case TVornWord::None: return PlainWord();
   case TVornWord::Clear: Stack.clear(); return true;
   case TVornWord::Return:
   case TVornWord::End: return false;
   default: break;
   }
   if (InfoOf(word).Role == TVornRole::Control) return ControlWord(word);
-  return RunValueWord(word, *this, Runtime);
+  if (RunValueWord(word, *this, Runtime)) return true;
+  Runtime.ReportSite(text_.View(), tokenAt_);
+  return false;
+}
+
+// A word that is no keyword: a host's word when the host defined one of
+// that name, else pushed as a string.
+bool TVornInterpreter::PlainWord() {
+  int32_t host = Runtime.HostWords ? Runtime.HostWords->Find(Token.View()) : -1;
+  if (host < 0) {
+    Push(TVornObject(vkString, Token));
+    return true;
+  }
+  if (RunHostWord(Runtime, static_cast<size_t>(host), *this)) return true;
+  Runtime.ReportSite(text_.View(), tokenAt_);
+  return false;
 }
 
 bool TVornInterpreter::ControlWord(TVornWord word) {
@@ -94,23 +114,42 @@ TokenKind TVornInterpreter::NextToken() {
   TVornScanner scanner(CutAtZero(Source));
   TVornScannedToken token;
   TokenKind kind = scanner.Next(token);
+  tokenAt_ = Source.data() + token.Begin;
   switch (kind) {
-  case tkError: Token = TVornText(kUnterminatedEscape); return kind;
+  case tkError: {
+    // The error is at the token, after the blanks before it.
+    std::string_view rest = Source;
+    while (!rest.empty() && static_cast<unsigned char>(rest.front()) - 1u < 32u)
+      rest.remove_prefix(1);
+    tokenAt_ = rest.data();
+    Token = TVornText(kUnterminatedEscape);
+    return kind;
+  }
   case tkString: {
     std::string decoded;
     DecodeString(scanner.Bytes(token), decoded);
     Token = TVornText(decoded);
     break;
   }
+  case tkBlock:
+    // A view of the text, as the compiler makes it: a host told where an
+    // error in the block took place learns the same place from both.
+    Token = BlockToken(scanner.Bytes(token));
+    break;
   default: Token = TVornText(scanner.Bytes(token)); break;
   }
   Source = scanner.Rest();
   return kind;
 }
 
+TVornText TVornInterpreter::BlockToken(std::string_view bytes) const {
+  if (!text_.Rep()) return TVornText(bytes);
+  return text_.Slice(static_cast<size_t>(bytes.data() - text_.data()), bytes.size());
+}
+
 TVornObject ExecuteNested(TVornRuntime& runtime, const TVornText& text) {
   if (!runtime.CanStartRun()) {
-    runtime.StopForNesting(); // says nothing when the runtime already stops
+    runtime.RefuseRun(); // says nothing when the runtime already stops
     return TVornObject();
   }
   ++runtime.Depth;

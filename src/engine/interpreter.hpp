@@ -51,8 +51,11 @@ private:
   void Loop();
   bool Step(TokenKind kind);
   bool ControlWord(TVornWord word);
+  bool PlainWord();
+  TVornText BlockToken(std::string_view bytes) const;
 
-  TVornText text_; // the text Execute runs, which Source reads
+  TVornText text_;                // the text Execute runs, which Source reads
+  const char* tokenAt_ = nullptr; // where the token read last begins
 };
 
 // Runs a text in a fresh interpreter and returns its result. Refuses (with

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -58,13 +60,15 @@ enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
 //                 the passes of a WhileRun loop; these ops live in the
 //                 engine, not in any compiled program.
 //   Yield         the end of a part of a script compiled while it runs.
+//   HostCall      a word an embedding host defined: A holds its index; Arg,
+//                 as for "/", how many ops on its run ends.
 #define VORN_CONTROL_OPS(X)                                                                        \
   X(Push)                                                                                          \
   X(Insert)                                                                                        \
   X(Clear)                                                                                         \
   X(Enter)                                                                                         \
   X(Exit) X(Leave) X(End) X(TokenError) X(Jump) X(JumpIfZero) X(RunCode) X(IfRun) X(ChooseRun)    \
-      X(WhileRun) X(LoopTest) X(LoopCheck) X(Yield)
+      X(WhileRun) X(LoopTest) X(LoopCheck) X(Yield) X(HostCall)
 
 #define VORN_OP_ENUMERATOR(Code) Code,
 
@@ -154,6 +158,16 @@ struct TVornProgram : TVornCompiledCode {
   std::vector<TVornScope> Scopes;
   uint32_t MaxLift = 0;
   std::unique_ptr<TVornProgram> Guarded;
+  // Where the ops that can end a run with an error come from, for hosts
+  // that ask: op index and byte offset in Source, in the order of the ops.
+  // (A side table: the op loop never reads it.)
+  std::vector<std::pair<uint32_t, uint32_t>> Sites;
+  std::string_view Source;
+  // Compiled to count every run (no runs compiled in place), for a runtime
+  // with an allowance of runs; and the text's code compiled the other way,
+  // when it was needed too.
+  bool CountsRuns = false;
+  std::unique_ptr<TVornProgram> Other;
 };
 
 // The most nested runs one program may compile in place.

@@ -1,10 +1,14 @@
 // Top-level runs, and the choice of reading for every run of code.
 #include "engine/script_run.hpp"
 
+#include "core/limits.hpp"
+#include "engine/compiler.hpp"
 #include "engine/engine.hpp"
 #include "engine/interpreter.hpp"
 
+#include <cstdint>
 #include <new>
+#include <utility>
 
 namespace vorn {
 
@@ -19,6 +23,54 @@ TVornObject RunScriptText(TVornRuntime& runtime, const TVornText& script) {
     return top.Execute(script);
   }
   return RunTopLevel(runtime, script);
+}
+
+namespace {
+
+TVornObject CompiledWithArguments(TVornRuntime& runtime, const TVornText& code,
+                                  std::vector<TVornObject>& arguments) {
+  TVornValueStack& stack = runtime.Stack;
+  size_t base = stack.Size();
+  try {
+    for (TVornObject& argument : arguments)
+      stack.Push(std::move(argument));
+    // Compiled for this call alone: the code a text keeps assumes a run
+    // that starts with an empty stack.
+    // Near the nesting bound it counts each run it compiles in place.
+    bool guarded = runtime.Depth + kMaxInlineDepth > runtime.MaxDepth;
+    TVornCompiler compiler(runtime, code, /*keptWithText=*/false, guarded, arguments.size());
+    TVornProgram program;
+    compiler.Compile(program, SIZE_MAX);
+    RunOps(runtime, program, program.Ops.data(), runtime.Frames.size(), base);
+  } catch (const std::bad_alloc&) {
+    runtime.StopForMemory();
+  }
+  TVornObject result = stack.Size() > base ? stack.TakeBack() : TVornObject();
+  stack.Truncate(base);
+  return result;
+}
+
+TVornObject ReadWithArguments(TVornRuntime& runtime, const TVornText& code,
+                              std::vector<TVornObject>& arguments) {
+  TVornInterpreter nested(runtime);
+  nested.Stack = std::move(arguments);
+  return nested.Execute(code);
+}
+
+} // namespace
+
+TVornObject RunWithArguments(TVornRuntime& runtime, const TVornText& code,
+                             std::vector<TVornObject> arguments) {
+  if (!runtime.CanStartRun()) {
+    runtime.RefuseRun(); // says nothing when the runtime already stops
+    return TVornObject();
+  }
+  ++runtime.Depth;
+  TVornObject result = runtime.Reading == TVornReading::Reference
+                           ? ReadWithArguments(runtime, code, arguments)
+                           : CompiledWithArguments(runtime, code, arguments);
+  --runtime.Depth;
+  return result;
 }
 
 int32_t StatusOf(TVornRuntime& runtime, const TVornObject& result) {

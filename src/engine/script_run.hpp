@@ -6,6 +6,7 @@
 #include "core/text.hpp"
 
 #include <cstdint>
+#include <vector>
 
 namespace vorn {
 
@@ -16,6 +17,13 @@ TVornObject RunScriptText(TVornRuntime& runtime, const TVornText& script);
 // Runs a script and returns its exit status: the integer conversion of its
 // result (a block left on top is run once more for it).
 int32_t RunScript(TVornRuntime& runtime, const TVornText& script);
+
+// Runs `code` as a nested run whose stack starts holding `arguments` (first
+// lowest), with the runtime's reading, and returns its result: the top of
+// its stack, or the default value. Refused (with the default value) while
+// the runtime stops, and when nesting is too deep.
+TVornObject RunWithArguments(TVornRuntime& runtime, const TVornText& code,
+                             std::vector<TVornObject> arguments);
 
 // The integer conversion of a run's result, as the exit status is made.
 int32_t StatusOf(TVornRuntime& runtime, const TVornObject& result);

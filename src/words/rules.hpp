@@ -158,7 +158,7 @@ template <class Relation>
   }
   int32_t divisor = right.AsInt(runtime);
   if (divisor == 0) {
-    WriteMessage(runtime.Output, TVornMessage::DivideByZero);
+    runtime.ReportError(TVornMessage::DivideByZero);
     return false;
   }
   int32_t dividend = left.AsInt(runtime);

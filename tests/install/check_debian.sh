@@ -76,8 +76,10 @@ build=$work/build
 export CMAKE_BUILD_PARALLEL_LEVEL=2
 
 step "configure for the prefix /usr and build (release, without tests) in $build"
+# The packages carry the static library only: a shared library would need a
+# runtime package of its own (named after its soname), which is not made yet.
 cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DVORN_BUILD_TESTS=OFF >"$work/configure.log" || { cat "$work/configure.log"; fail "configure"; }
+  -DVORN_BUILD_TESTS=OFF -DVORN_SHARED_LIBRARY=OFF >"$work/configure.log" || { cat "$work/configure.log"; fail "configure"; }
 cmake --build "$build" -j2 >"$work/build.log" 2>&1 || { cat "$work/build.log"; fail "build"; }
 
 step "packages with cpack -G DEB"

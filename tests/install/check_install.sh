@@ -66,7 +66,9 @@ fi
 step "install with DESTDIR=$stage and --prefix $prefix"
 DESTDIR=$stage cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
   { cat "$work/install.log"; fail "install"; }
-expected_files=(bin/vorn include/vorn/vorn.hpp lib/libvorn.a
+version=$(sed -n 's/^project(vorn VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+soname=libvorn.so.${version%.*}
+expected_files=(bin/vorn include/vorn/vorn.hpp lib/libvorn.a lib/libvorn.so.$version
   lib/cmake/vorn/vornConfig.cmake lib/cmake/vorn/vornConfigVersion.cmake
   lib/cmake/vorn/vornTargets.cmake lib/pkgconfig/vorn.pc
   share/doc/vorn/examples/embed/main.cpp share/doc/vorn/LICENSE
@@ -102,6 +104,18 @@ if [ -f man/vorn.1 ]; then
     fail "the installed manual does not name the examples in $prefix/share/doc/vorn/examples/"
 fi
 
+step "the shared library: versioned names, and only the public interface exported"
+[ -L "$root/lib/libvorn.so" ] && [ -L "$root/lib/$soname" ] || fail "libvorn.so or $soname is no link"
+readelf -d "$root/lib/libvorn.so.$version" | grep -q "Library soname: \[$soname\]" ||
+  fail "the soname of libvorn.so.$version is not $soname"
+# Every function the library exports belongs to the API of vorn/vorn.hpp;
+# the interpreter's own (TVorn*, the engine, the compiler) stay hidden.
+exported=$(nm -D --defined-only "$root/lib/libvorn.so.$version" | c++filt | awk '$2 ~ /^[TW]$/')
+echo "$exported" | grep -q "vorn::Runtime::RunText" || fail "the shared library does not export the API"
+internal=$(echo "$exported" | grep -E "TVorn|vorn::embed|vorn::platform|Runtime::State" || true)
+[ -z "$internal" ] || fail "the shared library exports internals: $internal"
+echo "$(echo "$exported" | wc -l) functions exported"
+
 step "installed vorn runs examples/hello.vorn"
 check_hello "$root/bin/vorn"
 
@@ -110,6 +124,16 @@ cmake -S tests/install/consumer -B "$work/consumer" -DCMAKE_PREFIX_PATH="$root" 
   -DCMAKE_BUILD_TYPE=Release >"$work/consumer.log" || { cat "$work/consumer.log"; fail "configure consumer"; }
 cmake --build "$work/consumer" >>"$work/consumer.log" 2>&1 || { cat "$work/consumer.log"; fail "build consumer"; }
 "$work/consumer/vorn_consumer" || fail "consumer"
+
+step "consumer built with find_package(vorn) against the installed shared library"
+cmake -S tests/install/consumer -B "$work/consumer-shared" -DCMAKE_PREFIX_PATH="$root" \
+  -DCMAKE_BUILD_TYPE=Release -DVORN_CONSUMER_TARGET=vorn::vorn_shared >"$work/consumer-shared.log" ||
+  { cat "$work/consumer-shared.log"; fail "configure shared consumer"; }
+cmake --build "$work/consumer-shared" >>"$work/consumer-shared.log" 2>&1 ||
+  { cat "$work/consumer-shared.log"; fail "build shared consumer"; }
+readelf -d "$work/consumer-shared/vorn_consumer" | grep -q "Shared library: \[$soname\]" ||
+  fail "the shared consumer does not load $soname"
+"$work/consumer-shared/vorn_consumer" || fail "shared consumer"
 
 step "installed embedding example built with find_package(vorn)"
 example_dir=$root/share/doc/vorn/examples/embed
@@ -127,7 +151,15 @@ read -r -a pc_flags <<<"$(pkg-config --cflags --libs vorn)"
 echo "pkg-config vorn $(pkg-config --modversion vorn): ${pc_flags[*]}"
 c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror tests/install/consumer/main.cpp "${pc_flags[@]}" \
   -o "$work/pc_consumer" || fail "build with pkg-config flags"
-"$work/pc_consumer" || fail "pkg-config consumer"
+# -lvorn finds the shared library where it is installed.
+LD_LIBRARY_PATH=$root/lib "$work/pc_consumer" || fail "pkg-config consumer"
+step "consumer linked with the installed static library, position independent, in a plugin"
+c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror tests/install/consumer/main.cpp \
+  -I"$root/include" "$root/lib/libvorn.a" -pthread -o "$work/static_consumer" ||
+  fail "build with the static library"
+"$work/static_consumer" || fail "static consumer"
+c++ -std=c++17 -shared -fPIC tests/install/consumer/main.cpp -I"$root/include" \
+  "$root/lib/libvorn.a" -pthread -o "$work/plugin.so" || fail "the static library cannot go into a plugin"
 unset PKG_CONFIG_PATH
 
 echo "== install checks passed"

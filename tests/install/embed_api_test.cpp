@@ -159,7 +159,7 @@ TEST(EmbedValue, BlocksAreNotRunByTheirConversions) {
 
 TEST(EmbedValue, KindsAndDefaults) {
   EXPECT_EQ(Value().AsString(), "nullpo");
-  EXPECT_EQ(Value(static_cast<const char*>(nullptr)), Value(""));
+  EXPECT_TRUE(Value(static_cast<const char*>(nullptr)).IsNull()) << "a null pointer is no text";
   EXPECT_EQ(Value(true), Value(1));
   EXPECT_EQ(Value(2.5f).GetKind(), Kind::Float);
   EXPECT_EQ(Value(std::string_view("s")).GetKind(), Kind::String);
@@ -218,16 +218,18 @@ TEST(EmbedOutput, AnEmptyCallbackDiscardsOutput) {
   EXPECT_EQ(runtime.RunText("\"nowhere\" println 2"), 2);
 }
 
-TEST(EmbedOutput, AThrowingCallbackThrowsFromTheRunAfterTheScriptEnds) {
+TEST(EmbedOutput, AThrowingCallbackThrowsFromItsRunButLaterRunsAreHeard) {
   int calls = 0;
-  Runtime runtime([&calls](std::string_view) {
-    ++calls;
-    throw std::runtime_error("host refused output");
+  std::string heard;
+  Runtime runtime([&](std::string_view bytes) {
+    if (++calls == 1) throw std::runtime_error("host refused output");
+    heard.append(bytes);
   });
   EXPECT_THROW(runtime.RunText("\"a\" println x 1 = ;"), std::runtime_error);
   EXPECT_EQ(runtime.GetVariable("x"), Value("1")) << "the script ran to its end";
   EXPECT_EQ(runtime.RunText("\"b\" println 4"), 4) << "a later run does not throw again";
-  EXPECT_EQ(calls, 1) << "after a failed write the output is dropped";
+  EXPECT_EQ(heard, "b\r\n") << "and its output is heard";
+  EXPECT_EQ(calls, 2);
 }
 
 // Every nested block is a nested native call; the API gives every run the

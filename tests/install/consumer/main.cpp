@@ -1,5 +1,6 @@
 // Uses the installed library through its public header only, and says
-// whether a script ran with the output, status and variables expected.
+// whether a script ran with the output, status, variables, host word and
+// report expected, and whether the library is the header's version.
 #include <vorn/vorn.hpp>
 
 #include <iostream>
@@ -9,10 +10,16 @@ int main() {
   std::ostringstream out;
   vorn::Runtime runtime(out);
   runtime.SetVariable("who", "package");
+  runtime.DefineWord("twice", 1, 1, [](vorn::WordCall& call) { call.Push(2 * call.PopInt()); });
   const int32_t status =
-      runtime.RunText("\"hello, \" who $ . println answer 6 int 7 int * = ; answer $");
-  const bool ok = out.str() == "hello, package\r\n" && status == 42 &&
-                  runtime.GetVariable("answer") == vorn::Value(42);
+      runtime.RunText("\"hello, \" who $ . println answer 21 twice = ; answer $");
+  const vorn::RunResult failed = runtime.Run("1 0 /");
+  const vorn::Version version = vorn::LibraryVersion();
+  const bool ok = out.str() == "hello, package\r\nMathError: Devide by zero\r\n" && status == 42 &&
+                  runtime.GetVariable("answer") == vorn::Value(42) &&
+                  failed.Ended == vorn::Ending::DivideByZero && failed.Reason.Where.Column == 5 &&
+                  version.Major == VORN_VERSION_MAJOR && version.Minor == VORN_VERSION_MINOR &&
+                  version.Patch == VORN_VERSION_PATCH;
   std::cout << (ok ? "consumer: ok" : "consumer: FAILED") << '\n';
   if (!ok) std::cout << "output: " << out.str() << "status: " << status << '\n';
   return ok ? 0 : 1;

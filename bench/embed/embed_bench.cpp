@@ -1,0 +1,128 @@
+// What embedding costs: a call into a runtime (Evaluate, RunText, Call, a
+// variable), and a host word against a built-in word of the same shape.
+//
+// Each figure is the median of several rounds, each round timing many calls,
+// so a busy machine shows in the spread rather than in one figure. Build the
+// target vorn_embed_bench (Release) and run it; --quick runs fewer rounds.
+#include <vorn/vorn.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct TFigure {
+  double Median;
+  double Low;
+  double High;
+};
+
+// Nanoseconds per call of `work`, which makes `calls` calls.
+template <class Work> TFigure Measure(int rounds, long calls, Work&& work) {
+  std::vector<double> perCall;
+  work(); // warm: the worker thread, compiled code, caches
+  for (int round = 0; round < rounds; ++round) {
+    auto start = Clock::now();
+    work();
+    std::chrono::duration<double, std::nano> spent = Clock::now() - start;
+    perCall.push_back(spent.count() / static_cast<double>(calls));
+  }
+  std::sort(perCall.begin(), perCall.end());
+  return {perCall[perCall.size() / 2], perCall.front(), perCall.back()};
+}
+
+void Report(const char* what, TFigure figure, const char* unit = "ns") {
+  double scale = std::strcmp(unit, "us") == 0 ? 1000.0 : 1.0;
+  std::printf("%-46s %10.3f %s   (rounds from %.3f to %.3f)\n", what, figure.Median / scale, unit,
+              figure.Low / scale, figure.High / scale);
+}
+
+// A loop of `passes` passes whose body is `body`: the cost of the body is
+// the difference to the same loop with an empty body.
+std::string LoopOf(long passes, const std::string& body) {
+  return "i 0 = ; { i i $ 1 + = ; " + body + " } { i $ " + std::to_string(passes) + " < } while";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  const int rounds = quick ? 3 : 11;
+  const long calls = quick ? 2000 : 20000;
+  const long passes = quick ? 200000 : 2000000;
+
+  std::printf("vorn %s embedding costs (median of %d rounds)\n\n", vorn::LibraryVersionText(),
+              rounds);
+
+  vorn::Runtime runtime{vorn::Runtime::OutputCallback()};
+  const vorn::Value sum = vorn::Value::Block("1 2 +");
+  Report("Evaluate of { 1 2 + }",
+         Measure(rounds, calls,
+                 [&] {
+                   for (long i = 0; i < calls; ++i)
+                     runtime.Evaluate(sum);
+                 }),
+         "us");
+  Report("RunText of \"1 2 +\"",
+         Measure(rounds, calls,
+                 [&] {
+                   for (long i = 0; i < calls; ++i)
+                     runtime.RunText("1 2 +");
+                 }),
+         "us");
+  const vorn::Value add = vorn::Value::Block("+");
+  Report("Call of { + } with arguments 1 and 2",
+         Measure(rounds, calls,
+                 [&] {
+                   for (long i = 0; i < calls; ++i)
+                     runtime.Call(add, {1, 2});
+                 }),
+         "us");
+  // The same from code already on the worker (a host word): the run alone,
+  // without the hand-over to the worker and back.
+  runtime.DefineWord("evaluate_many", 0, 0, [&](vorn::WordCall& call) {
+    for (long i = 0; i < calls; ++i)
+      call.GetRuntime().Evaluate(sum);
+  });
+  Report("Evaluate of { 1 2 + } on the worker itself",
+         Measure(rounds, calls, [&] { runtime.RunText("evaluate_many"); }), "us");
+  Report("SetVariable + GetVariable", Measure(rounds, calls * 10, [&] {
+           for (long i = 0; i < calls * 10; ++i)
+             runtime.SetVariable("n", runtime.GetVariable("n").AsInt() + 1);
+         }));
+
+  // A host word against the built-in word of the same shape: both take two
+  // variables' values and push one result, which is stored.
+  runtime.DefineWord("plus", 2, 1, [](vorn::WordCall& call) {
+    int32_t right = call.PopInt();
+    int32_t left = call.PopInt();
+    call.Push(left + right);
+  });
+  runtime.DefineWord("nothing", 0, 0, [](vorn::WordCall&) {});
+  runtime.SetVariable("a", 3);
+  runtime.SetVariable("b", 4);
+  auto loopCost = [&](const std::string& body) {
+    const std::string script = LoopOf(passes, body);
+    return Measure(rounds, passes, [&] { runtime.RunText(script); });
+  };
+  TFigure empty = loopCost("");
+  TFigure builtin = loopCost("x a $ b $ + = ;");
+  TFigure host = loopCost("x a $ b $ plus = ;");
+  TFigure bare = loopCost("nothing");
+  Report("loop pass, empty body", empty);
+  Report("loop pass with x a $ b $ + = ;", builtin);
+  Report("loop pass with x a $ b $ plus = ; (host word)", host);
+  Report("loop pass with nothing (host word, no operands)", bare);
+  double builtinWord = builtin.Median - empty.Median;
+  double hostWord = host.Median - empty.Median;
+  std::printf("\nbody cost: built-in %.1f ns, host word %.1f ns, ratio %.2f\n", builtinWord,
+              hostWord, hostWord / builtinWord);
+  std::printf("a host word with no operands: %.1f ns\n", bare.Median - empty.Median);
+  return 0;
+}

@@ -1,0 +1,51 @@
+// Runtime::State: what one embedding runtime holds, shared by the files of
+// the embedding API.
+#pragma once
+
+#include "core/host_words.hpp"
+#include "core/memory_account.hpp"
+#include "core/runtime.hpp"
+#include "embed/worker.hpp"
+#include "vorn/vorn.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+// Not part of the library's interface, though the class it belongs to is.
+#if defined(__GNUC__) && !defined(_WIN32)
+#define VORN_INTERNAL __attribute__((visibility("hidden")))
+#else
+#define VORN_INTERNAL
+#endif
+
+namespace vorn {
+
+struct VORN_INTERNAL Runtime::State {
+  // Writes go straight to file descriptor 1, as the vorn program's do.
+  explicit State(Runtime& owner);
+  // `sink` returns false when the bytes could not be written; the output
+  // stream then drops the rest of that run's output.
+  State(Runtime& owner, TVornOutput::Sink writer);
+
+  bool Deliver(std::string_view bytes);
+
+  // The runtime whose state this is (it follows moves), for host words.
+  Runtime* Owner;
+  // Declared before the runtime, which may still flush into it when it goes.
+  TVornOutput::Sink sink;
+  std::exception_ptr outputFailure;
+  TVornHostWords words;
+  TVornRuntime runtime;
+  // Declared after the runtime: the worker ends before the runtime goes.
+  embed::TWorker worker{runtime};
+  // A run asked for by the host is in progress (on the worker).
+  std::atomic<bool> busy{false};
+  uint64_t budget = Runtime::kNoBudget;
+  TVornMemoryAccount memory;
+  RunResult lastRun;
+  Value result;
+};
+
+} // namespace vorn

@@ -1,0 +1,143 @@
+// What embedding adds to a run (host words, a budget of runs, the places of
+// errors) must be the same in the compiled engine and in the plain reading.
+#include "core/host_words.hpp"
+#include "core/native_stack.hpp"
+#include "core/run_log.hpp"
+#include "core/runtime.hpp"
+#include "core/script_loader.hpp"
+#include "engine/script_run.hpp"
+#include "words/word_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+// The words every run here has: "sub" (a - b), "fail" (ends the run when its
+// operand is 0, else pushes it), "pair" (two results).
+TVornHostWords MakeWords() {
+  TVornHostWords words;
+  words.Define({"sub", 2, 1, [](TVornRuntime& runtime, TVornHostCall& call) {
+                  int32_t left = call.Operands[0].AsInt(runtime);
+                  int32_t right = call.Operands[1].AsInt(runtime);
+                  call.Results[0] = TVornObject(left - right);
+                }});
+  words.Define({"fail", 1, 1, [](TVornRuntime& runtime, TVornHostCall& call) {
+                  if (call.Operands[0].AsInt(runtime) == 0) {
+                    call.Failed = true;
+                    call.Error = "zero";
+                  }
+                  call.Results[0] = call.Operands[0];
+                }});
+  words.Define({"pair", 0, 2, [](TVornRuntime&, TVornHostCall& call) {
+                  call.Results[0] = TVornObject(1);
+                  call.Results[1] = TVornObject(TVornText("two"));
+                }});
+  return words;
+}
+
+struct TReadingRun {
+  std::string Output;
+  int32_t Status = 0;
+  std::string Stop;
+  std::string Errors; // every logged error: message, place, depth
+  std::string Variable;
+  bool LeftNothing = true;
+
+  friend bool operator==(const TReadingRun&, const TReadingRun&) = default;
+};
+
+void PrintTo(const TReadingRun& run, std::ostream* out) {
+  *out << "output \"" << run.Output << "\", status " << run.Status << ", stop " << run.Stop
+       << ", errors [" << run.Errors << "], i " << run.Variable << ", clean " << run.LeftNothing;
+}
+
+TReadingRun RunBy(TVornReading reading, const std::string& script, uint64_t runs) {
+  TReadingRun run;
+  TVornRuntime runtime([&run](std::string_view bytes) {
+    run.Output.append(bytes);
+    return true;
+  });
+  TVornHostWords words = MakeWords();
+  runtime.Reading = reading;
+  runtime.MaxDepth = 200;
+  runtime.HostWords = &words;
+  runtime.RunsLeft = runs;
+  TVornText text = ScriptFromBytes(script);
+  TVornRunLog log(text.View(), 0);
+  runtime.Log = &log;
+  RunWithNativeStack(runtime, [&] { run.Status = RunScript(runtime, text); });
+  runtime.Output.Flush();
+  log.Close();
+  run.Stop = std::to_string(static_cast<int>(runtime.StopReason()));
+  for (const TVornErrorRecord& error : log.Errors)
+    run.Errors += MessageLine(error.Message, error.Detail) + " at " +
+                  (error.HasSite ? (error.InScript ? "" : "code ") + std::to_string(error.Offset)
+                                 : std::string("?")) +
+                  " depth " + std::to_string(error.Depth) + "; ";
+  const TVornVariableEntry* i = runtime.Variables.Peek("i");
+  run.Variable = i ? std::string(i->Value.AsSource().View()) : "none";
+  run.LeftNothing = runtime.Depth == 0 && runtime.Frames.empty() && runtime.Stack.Size() == 0;
+  return run;
+}
+
+struct TReadingCase {
+  const char* Script;
+  uint64_t Runs;
+};
+
+class EmbeddingReadings : public ::testing::TestWithParam<TReadingCase> {};
+
+TEST_P(EmbeddingReadings, Agree) {
+  const TReadingCase& c = GetParam();
+  TReadingRun compiled = RunBy(TVornReading::Compiled, c.Script, c.Runs);
+  TReadingRun plain = RunBy(TVornReading::Reference, c.Script, c.Runs);
+  EXPECT_EQ(compiled, plain) << c.Script;
+  EXPECT_TRUE(compiled.LeftNothing);
+}
+
+constexpr uint64_t kAll = UINT64_MAX;
+
+INSTANTIATE_TEST_SUITE_P(
+    Unit, EmbeddingReadings,
+    ::testing::Values(
+        // Host words.
+        TReadingCase{"3 4 sub println 10 2 sub", kAll}, TReadingCase{"sub sub sub", kAll},
+        TReadingCase{"{ 5 } 2 sub println { \"ran\" println 1 } 1 sub", kAll},
+        TReadingCase{"pair . println pair ; 4", kAll}, TReadingCase{"1 2 sub ; 7", kAll},
+        TReadingCase{"8 0 fail \"never\" println", kAll},
+        TReadingCase{"{ 0 fail \"no\" println } ! \"yes\" println", kAll},
+        TReadingCase{"c \"1 0 fail 2\" = ; c $ ! c $ !", kAll},
+        TReadingCase{"i 0 = ; { i i $ 1 + = ; i $ 3 sub fail ; } { i $ 5 < } while", kAll},
+        TReadingCase{"x { 0 fail } = ; x $ int x $ float x $ string", kAll},
+        TReadingCase{"{ 1 2 sub } ! { 0 fail } ! { pair } ! . .", kAll},
+        // Budgets.
+        TReadingCase{"i 0 = ; { i i $ 1 + = ; } { 1 } while", 21},
+        TReadingCase{"i 0 = ; { i i $ 1 + = ; } { 1 } while", 0},
+        TReadingCase{"f { 1 f $ + } = ; f $ int", 30},
+        TReadingCase{"f { i i $ 1 + = ; f $ ! } = ; i 0 = ; f $ !", 17},
+        TReadingCase{"i 0 = ; b { i i $ 1 + = ; } = ; c { 1 } = ; b $ c $ while", 9},
+        TReadingCase{"{ 1 } { 2 } { 3 } ! ? { 4 } 1 if", 2},
+        TReadingCase{"i 0 = ; { i 5 = ; { 1 } 3 sub } ! i $", 1},
+        // Places of errors.
+        TReadingCase{"1 0 /\n  \"x\" println 2 0 /", kAll},
+        TReadingCase{"x { 1 0 / } = ;\n x $ ! { \"a\\} ! 3", kAll},
+        TReadingCase{"c \"4 0 /\" = ; c $ ! c $ !", kAll},
+        TReadingCase{"{ { { 1 0 / } ! 2 0 / } ! } ! 5", kAll},
+        TReadingCase{"g { g $ ! } = ; g $ !", kAll}));
+
+// Every keyword of the table, the empty word among them, is refused as a
+// host word's name: the language of a runtime keeps its keywords whatever a
+// host defines.
+TEST(HostWordNames, EveryKeywordIsRefused) {
+  for (std::string_view keyword : Keywords())
+    EXPECT_FALSE(IsHostWordName(keyword)) << "\"" << keyword << "\"";
+  EXPECT_EQ(Keywords().size(), 28u);
+  EXPECT_TRUE(IsHostWordName("read-file"));
+}
+
+} // namespace
+} // namespace vorn

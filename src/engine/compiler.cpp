@@ -262,6 +262,15 @@ size_t TVornCompiler::Emit(TVornOpCode code) {
   return ops_->size() - 1;
 }
 
+// The text of a word or string literal, shared with equal literals. Code
+// kept with a text must never hold that text (their memory would never be
+// freed), and a text that is one word would, through the shared literal.
+TVornText TVornCompiler::SharedLiteral(std::string_view bytes) {
+  TVornText text = runtime_.Literals.Get(bytes);
+  if (text.Rep() && text.Rep() == top_->Text.Rep()) return TVornText(bytes);
+  return text;
+}
+
 void TVornCompiler::PatchToHere(size_t op) {
   (*ops_)[op].Arg = static_cast<int32_t>(ops_->size() - op);
 }
@@ -296,9 +305,9 @@ bool TVornCompiler::Step(TLevel& level) {
     if (token.HasEscapes) {
       std::string decoded;
       DecodeString(bytes, decoded);
-      level.PushLiteral(TVornObject(vkString, runtime_.Literals.Get(decoded)));
+      level.PushLiteral(TVornObject(vkString, SharedLiteral(decoded)));
     } else {
-      level.PushLiteral(TVornObject(vkString, runtime_.Literals.Get(bytes)));
+      level.PushLiteral(TVornObject(vkString, SharedLiteral(bytes)));
     }
     return true;
   case tkBlock: {
@@ -324,7 +333,7 @@ bool TVornCompiler::Step(TLevel& level) {
       HostWord(level, host);
       return true;
     }
-    level.PushLiteral(TVornObject(vkString, runtime_.Literals.Get(bytes)));
+    level.PushLiteral(TVornObject(vkString, SharedLiteral(bytes)));
     return true;
   }
   Word(level, word);

@@ -67,6 +67,7 @@ private:
   size_t EmitJumpIfZero(size_t producer, uint8_t kind);
   bool CanInline(const TVornObject& code) const;
   size_t Emit(TVornOpCode code);
+  TVornText SharedLiteral(std::string_view bytes);
   void PatchToHere(size_t op);
 
   TVornRuntime& runtime_;

@@ -65,7 +65,9 @@ constexpr std::array<TVornWord, static_cast<size_t>(TVornOpCode::Count)> BuildWo
 
 constexpr auto kWordOfOp = BuildWordsOfOps();
 
-TVornWord WordOfOp(TVornOpCode code) { return kWordOfOp[static_cast<size_t>(code)]; }
+TVornWord WordOfOp(TVornOpCode code) {
+  return kWordOfOp[static_cast<size_t>(code)];
+}
 
 // Whether the test of a condition can be folded into the op that computes
 // it (see kJumpsIfZero): a value word's op that pushes its result, whose
@@ -84,7 +86,9 @@ bool FoldsStore(const TVornOp& op) {
 }
 
 // The Kind of an op whose result ";" clears at once.
-uint8_t DroppedKind(uint8_t kind) { return kind == kStoresResult ? kStoresOnly : kDropsResult; }
+uint8_t DroppedKind(uint8_t kind) {
+  return kind == kStoresResult ? kStoresOnly : kDropsResult;
+}
 
 // The op of a value word whose operands come from where `left` and `right`
 // say (for one operand, `left`).
@@ -448,8 +452,8 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   }
 
   if (word == TVornWord::Set && left.Literal && left.Value.Kind == vkString &&
-      left.Value.Text.Rep() && !right.Literal &&
-      !ops_->empty() && right.Producer == ops_->size() - 1 && FoldsStore(ops_->back())) {
+      left.Value.Text.Rep() && !right.Literal && !ops_->empty() &&
+      right.Producer == ops_->size() - 1 && FoldsStore(ops_->back())) {
     // "name =" of the value the op just before computed: that op stores it.
     TVornOp& producer = ops_->back();
     producer.Kind = kStoresResult;

@@ -683,8 +683,7 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
         return Unwind(pc->Scope);                                                                  \
       step = TStep::Done;                                                                          \
     }                                                                                              \
-    if (step == TStep::Done)                                                                       \
-      step = pc->Kind == kPushesResult ? TStep::Delivered : DeliverTop(pc);                        \
+    if (step == TStep::Done) step = pc->Kind == kPushesResult ? TStep::Delivered : DeliverTop(pc); \
     switch (step) {                                                                                \
     case TStep::Jumps: pc += pc->Arg; VORN_NEXT;                                                   \
     case TStep::JumpsBack:                                                                         \

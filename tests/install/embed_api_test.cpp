@@ -1,5 +1,7 @@
 // The embedding API as a host program uses it: only <vorn/vorn.hpp>, output
 // captured by a callback, values passed in and out through variables.
+#include "capturing_host.hpp"
+
 #include <vorn/vorn.hpp>
 
 #include <gtest/gtest.h>
@@ -24,16 +26,7 @@ namespace {
 
 using namespace std::string_literals;
 
-// A runtime whose output is collected in a string.
-class CapturingHost {
-public:
-  CapturingHost() : runtime([this](std::string_view bytes) { written.append(bytes); }) {}
-
-  std::string Take() { return std::exchange(written, std::string()); }
-
-  std::string written;
-  Runtime runtime;
-};
+using testing::CapturingHost;
 
 struct RunCase {
   std::string Name;

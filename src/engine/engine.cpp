@@ -477,6 +477,16 @@ void TEngine::ReportSite(const TVornOp* pc) {
     }
 }
 
+// The innermost run still active where a frame goes back to `resume`: that
+// of the op which started the frame (the one before `resume`), since
+// `resume` may be the first op of a run compiled in place that has not
+// started yet. The loop's own ops belong to the loop's frames, not to a run.
+uint16_t ScopeOfCaller(const TVornOp* resume) {
+  for (const TVornOp& loopOp : kLoopOps)
+    if (resume == &loopOp) return 0;
+  return resume[-1].Scope;
+}
+
 // The runtime stops after an op of scope `scope`: every run above the floor
 // ends in turn, innermost first, and its caller's word gets its result as
 // at any end; a loop just ends.
@@ -494,20 +504,21 @@ TVornOutcome TEngine::Unwind(uint16_t scope) {
       if (frame.Kind == TVornFrame::LoopTest) frame.Kind = TVornFrame::DropResult;
       LeaveFrame();
     }
-    scope = resume->Scope;
+    scope = ScopeOfCaller(resume);
   }
 }
 
-// Fuzz builds spend one step of the budget per op.
-[[gnu::always_inline]] inline bool BudgetLeft([[maybe_unused]] TVornRuntime& runtime) {
+// Fuzz builds spend one step of the budget per op. The stop is seen where a
+// stop from outside is seen: the op about to run may be the first of a run
+// compiled in place, which has not started, so the engine can't end the
+// active runs here.
+[[gnu::always_inline]] inline void SpendStep([[maybe_unused]] TVornRuntime& runtime) {
 #ifdef VORN_FUZZING
-  if (runtime.StepBudget == 0) {
+  if (runtime.StepBudget == 0)
     runtime.Stop();
-    return false;
-  }
-  --runtime.StepBudget;
+  else
+    --runtime.StepBudget;
 #endif
-  return true;
 }
 
 // The op loop. Only a few things can stop the runtime: a run that may not
@@ -541,7 +552,7 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
 #undef VORN_LABEL
 #define VORN_NEXT                                                                                  \
   do {                                                                                             \
-    if (!BudgetLeft(rt_)) return Unwind(pc->Scope);                                                \
+    SpendStep(rt_);                                                                                \
     goto* kLabels[static_cast<uint8_t>(pc->Code)];                                                 \
   } while (0)
 // After an op that may have stopped the runtime.
@@ -599,7 +610,7 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
     // A run may end ("/" by zero) after code it ran stopped the runtime:
     // then its caller ends too.
     if (rt_.Stopping()) [[unlikely]]
-      return Unwind(pc->Scope);
+      return Unwind(ScopeOfCaller(pc));
     VORN_NEXT;
   op_Jump:
     scope = pc->Scope;
@@ -669,9 +680,11 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
       LeaveScope(run.Kind, base_ + run.Offset);
       rt_.Depth -= run.Counted;
       pc += pc->Arg;
+      // The op after the run may already be the first of another one.
+      scope = run.Parent;
     }
     if (rt_.Stopping()) [[unlikely]]
-      return Unwind(pc->Scope);
+      return Unwind(scope);
     VORN_NEXT;
 
 #define VORN_FORM_LABEL(Code, Call)                                                                \

@@ -75,10 +75,15 @@ TEST(DifferentialCheck, GeneratedScriptsAgree) {
 // must finish as the plain reading finishes it. A "?" whose condition's
 // conversion stops pushes the default value its refused branch gives; a run
 // that a division by zero ends after the stop ends its caller too, which
-// must not go on to its next word.
+// must not go on to its next word. A run compiled in place that comes right
+// after the word where the stop took place has not started, so it gives no
+// result as the runs above it end (after "if", after "/" by zero, and with
+// one run in place inside another).
 TEST(DifferentialCheck, StopsInTheMiddleOfAWordAgree) {
   for (const char* script :
-       {"x 5 = ; g { g $ ! } = ; x $ a b g $ ?", "p { 2 { p $ ! 1 } / } = ; p $ !"}) {
+       {"x 5 = ; g { g $ ! } = ; x $ a b g $ ?", "p { 2 { p $ ! 1 } / } = ; p $ !",
+        "r { 7 r $ 1 if { 3 } ! } = ; 5 r $ !", "r { 7 r $ 1 if { { 3 } ! } ! } = ; 5 r $ !",
+        "r { 1 { 5 2 { r $ ! 0 } / } ! { 3 } ! } = ; r $ !"}) {
     TVerdict verdict = CompareReadings(script);
     EXPECT_EQ(verdict.Kind, TVerdict::Same) << "\"" << script << "\"\n" << verdict.Report;
   }

@@ -268,10 +268,11 @@ size_t TVornCompiler::Emit(TVornOpCode code) {
 
 // The text of a word or string literal, shared with equal literals. Code
 // kept with a text must never hold that text (their memory would never be
-// freed), and a text that is one word would, through the shared literal.
+// freed), and a text that is one word would, through the shared literal: it
+// gets a newer one (see TVornLiteralCache::Renew).
 TVornText TVornCompiler::SharedLiteral(std::string_view bytes) {
   TVornText text = runtime_.Literals.Get(bytes);
-  if (text.Rep() && text.Rep() == top_->Text.Rep()) return TVornText(bytes);
+  if (text.Rep() && text.Rep() == top_->Text.Rep()) return runtime_.Literals.Renew(bytes);
   return text;
 }
 

@@ -15,13 +15,39 @@ namespace vorn {
 namespace {
 
 // A value the run's stack holds at a point of the text: either already on
-// the runtime stack, or a literal of the text not put there yet.
-struct TSlot {
-  bool Literal = false;
+// the runtime stack (computed by an op, or a literal put there), or a
+// literal of the text not put there yet.
+//
+// A slot is no larger than a value: a script may leave millions of
+// literals on its stack, and the compiler holds each of them back. A slot on
+// the stack is marked by a kind that no value has, with the op that pushed
+// it in the payload (programs never come near 2^32 ops).
+class TSlot {
+public:
+  static TSlot OfLiteral(TVornObject value) { return TSlot(std::move(value)); }
+  static TSlot OnStack(size_t producer) {
+    TSlot slot;
+    slot.Value.Kind = kOnStack;
+    slot.Value.IntValue = static_cast<int32_t>(static_cast<uint32_t>(producer));
+    return slot;
+  }
+
+  bool IsLiteral() const { return Value.Kind != kOnStack; }
+  // For a slot on the stack: the op that pushed it (SIZE_MAX if none did).
+  size_t Producer() const {
+    auto producer = static_cast<uint32_t>(Value.IntValue);
+    return producer == UINT32_MAX ? SIZE_MAX : producer;
+  }
+
+  // The literal's value (only for a literal).
   TVornObject Value;
-  // For a computed value: the op that pushed it.
-  size_t Producer = SIZE_MAX;
+
+private:
+  static constexpr int32_t kOnStack = -1;
+  TSlot() = default;
+  explicit TSlot(TVornObject value) : Value(std::move(value)) {}
 };
+static_assert(sizeof(TSlot) == sizeof(TVornObject));
 
 // A few values for working out a pure word ahead through its stack-facing
 // form, which calls the word's rule.
@@ -107,14 +133,14 @@ TVornOpCode FormOf(TVornWord word, TVornSource left, TVornSource right) {
 // its number, is that integer.
 void ReadAsNumber(TSlot& slot) {
   int32_t value = 0;
-  if (slot.Literal && slot.Value.Kind == vkString && SpellsInt(slot.Value.Text.View(), value))
+  if (slot.IsLiteral() && slot.Value.Kind == vkString && SpellsInt(slot.Value.Text.View(), value))
     slot.Value = TVornObject(value);
 }
 
 // Whether `slot` was pushed by the last op of `ops`, a read of a variable
 // named by a string literal ("name $").
 bool ReadJustBefore(const std::vector<TVornOp>& ops, const TSlot& slot) {
-  return !slot.Literal && !ops.empty() && slot.Producer == ops.size() - 1 &&
+  return !slot.IsLiteral() && !ops.empty() && slot.Producer() == ops.size() - 1 &&
          ops.back().Code == FormOf(TVornWord::Get, kFromLiteral, kFromStack) &&
          ops.back().Kind == kPushesResult && ops.back().A.Kind == vkString &&
          ops.back().A.Text.Rep() != nullptr;
@@ -130,8 +156,8 @@ TVornObject TakeRead(std::vector<TVornOp>& ops) {
 // Whether "/" with these operands surely takes the floating path or has a
 // divisor other than 0, so that it cannot end the run.
 bool CannotDivideByZero(const TSlot& left, const TSlot& right) {
-  if (left.Literal && left.Value.IsFloat()) return true;
-  if (!right.Literal) return false;
+  if (left.IsLiteral() && left.Value.IsFloat()) return true;
+  if (!right.IsLiteral()) return false;
   return right.Value.IsFloat() || PlainAsInt(right.Value) != 0;
 }
 
@@ -171,42 +197,41 @@ struct TVornCompiler::TLevel {
   size_t OnStackAbove(size_t index) const {
     size_t count = 0;
     for (size_t i = index + 1; i < Stack.size(); ++i)
-      count += Stack[i].Literal ? 0 : 1;
+      count += Stack[i].IsLiteral() ? 0 : 1;
     return count;
   }
-  void PushLiteral(TVornObject value) { Stack.push_back(TSlot{true, std::move(value)}); }
+  void PushLiteral(TVornObject value) { Stack.push_back(TSlot::OfLiteral(std::move(value))); }
   void PushComputed(size_t producer) {
-    Stack.push_back(TSlot{false, TVornObject(), producer});
+    Stack.push_back(TSlot::OnStack(producer));
     ++OnStack;
   }
   // Drops the slots from `index` up.
   void DropFrom(size_t index) {
     while (Stack.size() > index) {
-      if (!Stack.back().Literal) --OnStack;
+      if (!Stack.back().IsLiteral()) --OnStack;
       Stack.pop_back();
     }
   }
   // The top slot, taken off; an empty stack gives the default value.
   TSlot Pop() {
-    if (Stack.empty()) return TSlot{true, TVornObject()};
+    if (Stack.empty()) return TSlot::OfLiteral(TVornObject());
     TSlot slot = std::move(Stack.back());
     Stack.pop_back();
-    if (!slot.Literal) --OnStack;
+    if (!slot.IsLiteral()) --OnStack;
     return slot;
   }
   // Puts the literal of slot `index` on the runtime stack, beneath the
   // values above it that are already there.
   void Materialise(std::vector<TVornOp>& ops, size_t index) {
     TSlot& slot = Stack[index];
-    if (!slot.Literal) return;
+    if (!slot.IsLiteral()) return;
     size_t above = OnStackAbove(index);
     TVornOp& op = ops.emplace_back();
     op.Code = above == 0 ? TVornOpCode::Push : TVornOpCode::Insert;
     op.Scope = Scope;
     op.Arg = static_cast<int32_t>(above);
     op.A = std::move(slot.Value);
-    slot.Literal = false;
-    slot.Value = TVornObject();
+    slot = TSlot::OnStack(SIZE_MAX); // a push, which nothing folds into
     ++OnStack;
   }
   // Every literal held back, but the top `keep` slots, goes on the stack.
@@ -218,7 +243,7 @@ struct TVornCompiler::TLevel {
   // The top `count` slots go on the stack (missing ones as default values).
   void MaterialiseTop(std::vector<TVornOp>& ops, size_t count) {
     while (Stack.size() < count) {
-      Stack.insert(Stack.begin(), TSlot{true, TVornObject()});
+      Stack.insert(Stack.begin(), TSlot::OfLiteral(TVornObject()));
     }
     for (size_t i = Stack.size() - count; i < Stack.size(); ++i)
       Materialise(ops, i);
@@ -226,7 +251,7 @@ struct TVornCompiler::TLevel {
   // The slot `fromTop` places below the top (0: the top), or a default
   // literal where the stack is too short.
   const TSlot& Peek(size_t fromTop) const {
-    static const TSlot kMissing{true, TVornObject()};
+    static const TSlot kMissing = TSlot::OfLiteral(TVornObject());
     return fromTop < Stack.size() ? Stack[Stack.size() - 1 - fromTop] : kMissing;
   }
 };
@@ -349,8 +374,8 @@ bool TVornCompiler::Step(TLevel& level) {
 // emitted, a value word's op (whose result its Kind can deliver elsewhere).
 bool TVornCompiler::ClearsResultOfLastOp(const TLevel& level) const {
   for (const TSlot& slot : level.Stack)
-    if (!slot.Literal)
-      return !ops_->empty() && slot.Producer == ops_->size() - 1 &&
+    if (!slot.IsLiteral())
+      return !ops_->empty() && slot.Producer() == ops_->size() - 1 &&
              WordOfOp(ops_->back().Code) != TVornWord::None;
   return false;
 }
@@ -395,7 +420,7 @@ void TVornCompiler::Finish(TLevel& level, bool tokenError) {
     // is dropped, with nothing) leaves everything where it goes.
     bool kept = drops ? level.OnStack == 0 : level.OnStack == 1;
     if (kept && !drops && !tokenError && !level.Stack.empty())
-      level.ResultProducer = level.Stack.back().Producer;
+      level.ResultProducer = level.Stack.back().Producer();
     if (!kept) {
       size_t leave = Emit(TVornOpCode::Leave);
       (*ops_)[leave].Kind = level.Kind;
@@ -420,16 +445,16 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   // Operands missing from the stack are default values, as popping an
   // empty stack gives them.
   while (level.Size() < pops)
-    level.Stack.insert(level.Stack.begin(), TSlot{true, TVornObject()});
+    level.Stack.insert(level.Stack.begin(), TSlot::OfLiteral(TVornObject()));
   const size_t first = level.Size() - pops;
   // A block operand runs code when it is converted, and a word without a
   // literal form takes all its operands from the stack.
   bool runsCode = false;
   for (size_t i = first; i < level.Size(); ++i) {
     TSlot& slot = level.Stack[i];
-    if (slot.Literal && (slot.Value.Kind == vkBlock || info.Literal == TVornLiteralForm::No))
+    if (slot.IsLiteral() && (slot.Value.Kind == vkBlock || info.Literal == TVornLiteralForm::No))
       level.Materialise(*ops_, i);
-    runsCode = runsCode || !slot.Literal;
+    runsCode = runsCode || !slot.IsLiteral();
   }
   TSlot& left = level.Stack[first];
   TSlot& right = level.Stack[first + pops - 1]; // the same slot for one operand
@@ -439,7 +464,7 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
     ReadAsNumber(left);
     ReadAsNumber(right);
   }
-  bool allLiteral = left.Literal && right.Literal;
+  bool allLiteral = left.IsLiteral() && right.IsLiteral();
 
   if (allLiteral && info.Pure && !mayEnd) {
     // Worked out ahead: no operand is a block, so no code runs.
@@ -452,9 +477,9 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
     return;
   }
 
-  if (word == TVornWord::Set && left.Literal && left.Value.Kind == vkString &&
-      left.Value.Text.Rep() && !right.Literal && !ops_->empty() &&
-      right.Producer == ops_->size() - 1 && FoldsStore(ops_->back())) {
+  if (word == TVornWord::Set && left.IsLiteral() && left.Value.Kind == vkString &&
+      left.Value.Text.Rep() && !right.IsLiteral() && !ops_->empty() &&
+      right.Producer() == ops_->size() - 1 && FoldsStore(ops_->back())) {
     // "name =" of the value the op just before computed: that op stores it.
     TVornOp& producer = ops_->back();
     producer.Kind = kStoresResult;
@@ -464,8 +489,8 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
     return;
   }
 
-  TVornSource leftSource = left.Literal ? kFromLiteral : kFromStack;
-  TVornSource rightSource = right.Literal ? kFromLiteral : kFromStack;
+  TVornSource leftSource = left.IsLiteral() ? kFromLiteral : kFromStack;
+  TVornSource rightSource = right.IsLiteral() ? kFromLiteral : kFromStack;
   TVornObject leftName, rightName;
   // A variable read by the op just before (or by the two just before, in
   // order) is read by this word's op itself, at the same point in time.
@@ -476,7 +501,7 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
       leftSource = kFromVariable;
       leftName = TakeRead(*ops_);
     }
-  } else if ((pops == 1 || right.Literal) && ReadJustBefore(*ops_, left)) {
+  } else if ((pops == 1 || right.IsLiteral()) && ReadJustBefore(*ops_, left)) {
     leftSource = kFromVariable;
     leftName = TakeRead(*ops_);
   }
@@ -573,7 +598,7 @@ size_t TVornCompiler::EmitJumpIfZero(size_t producer, uint8_t kind) {
 
 void TVornCompiler::RunWord(TLevel& level) {
   const TSlot& code = level.Peek(0);
-  if (code.Literal && CanInline(code.Value)) {
+  if (code.IsLiteral() && CanInline(code.Value)) {
     TSlot taken = level.Pop();
     InlineRun(level, TVornFrame::PushResult, taken.Value);
   } else {
@@ -588,7 +613,7 @@ void TVornCompiler::RunWord(TLevel& level) {
 // known now; a block runs when it is converted, so it goes on the stack.
 namespace {
 bool KnownCondition(const TSlot& condition) {
-  return condition.Literal && condition.Value.Kind != vkBlock;
+  return condition.IsLiteral() && condition.Value.Kind != vkBlock;
 }
 } // namespace
 
@@ -596,7 +621,7 @@ void TVornCompiler::IfWord(TLevel& level) {
   // "if" pushes nothing and may run code.
   level.MaterialiseBelow(*ops_, 2);
   const TSlot& body = level.Peek(1);
-  if (!(body.Literal && CanInline(body.Value))) {
+  if (!(body.IsLiteral() && CanInline(body.Value))) {
     level.MaterialiseTop(*ops_, 2);
     level.Pop();
     level.Pop();
@@ -606,11 +631,11 @@ void TVornCompiler::IfWord(TLevel& level) {
   if (!KnownCondition(level.Peek(0))) level.MaterialiseTop(*ops_, 1);
   TSlot condition = level.Pop();
   TSlot taken = level.Pop();
-  if (condition.Literal) {
+  if (condition.IsLiteral()) {
     if (PlainAsInt(condition.Value) != 0) InlineRun(level, TVornFrame::DropResult, taken.Value);
     return;
   }
-  size_t skip = EmitJumpIfZero(condition.Producer, 0);
+  size_t skip = EmitJumpIfZero(condition.Producer(), 0);
   InlineRun(level, TVornFrame::DropResult, taken.Value);
   PatchToHere(skip);
 }
@@ -618,7 +643,7 @@ void TVornCompiler::IfWord(TLevel& level) {
 void TVornCompiler::ChooseWord(TLevel& level) {
   const TSlot& whenFalse = level.Peek(1);
   const TSlot& whenTrue = level.Peek(2);
-  if (!(whenTrue.Literal && whenFalse.Literal && CanInline(whenTrue.Value) &&
+  if (!(whenTrue.IsLiteral() && whenFalse.IsLiteral() && CanInline(whenTrue.Value) &&
         CanInline(whenFalse.Value))) {
     level.MaterialiseTop(*ops_, 3);
     for (int i = 0; i < 3; ++i)
@@ -631,11 +656,11 @@ void TVornCompiler::ChooseWord(TLevel& level) {
   TSlot condition = level.Pop();
   TSlot falseBranch = level.Pop();
   TSlot trueBranch = level.Pop();
-  if (condition.Literal) {
+  if (condition.IsLiteral()) {
     bool holds = PlainAsInt(condition.Value) != 0;
     InlineRun(level, TVornFrame::PushResult, holds ? trueBranch.Value : falseBranch.Value);
   } else {
-    size_t toFalse = EmitJumpIfZero(condition.Producer, kChoiceGivesResult);
+    size_t toFalse = EmitJumpIfZero(condition.Producer(), kChoiceGivesResult);
     InlineRun(level, TVornFrame::PushResult, trueBranch.Value);
     size_t toEnd = Emit(TVornOpCode::Jump);
     PatchToHere(toFalse);
@@ -650,7 +675,8 @@ void TVornCompiler::WhileWord(TLevel& level) {
   level.MaterialiseBelow(*ops_, 2);
   const TSlot& condition = level.Peek(0);
   const TSlot& body = level.Peek(1);
-  if (!(condition.Literal && body.Literal && CanInline(condition.Value) && CanInline(body.Value))) {
+  if (!(condition.IsLiteral() && body.IsLiteral() && CanInline(condition.Value) &&
+        CanInline(body.Value))) {
     level.MaterialiseTop(*ops_, 2);
     level.Pop();
     level.Pop();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A long-running loop keeps its memory flat: the same loop run for 2 million
-# and for 20 million passes peaks at about the same resident size. Anything
+# Memory is proportionate to what a script keeps, and a long-running loop
+# keeps its memory flat: the same loop run for 2 million and for 20 million
+# passes peaks at about the same resident size. Anything
 # kept per pass (a value, a table entry, a compiled program, an output
 # buffer) would grow the longer run by tens of megabytes.
 #
@@ -48,6 +49,25 @@ peak_kb() {
   fi
   tail -n 1 "$WORK/peak"
 }
+
+# Values left on the stack cost little more than their own size: a 10 MB
+# script of 5 million one-letter words (every one of them still on the
+# stack at the end) peaks under 48 bytes a word, its text included. Holding
+# each with the bookkeeping of the code around it would take half as much
+# again.
+WORDS=5000000
+awk -v n=$WORDS 'BEGIN { for (i = 0; i < n; ++i) printf "%c ", 97 + i % 26 }' >"$WORK/words.vorn"
+timeout -k 5 $LIMIT "$TIME" -f %M -o "$WORK/peak" "$VORN" "$WORK/words.vorn" >/dev/null 2>"$WORK/err"
+status=$?
+words_kb=$(tail -n 1 "$WORK/peak")
+if [[ $status -ne 0 || -s $WORK/err ]]; then
+  fail "$WORDS words left on the stack: $(describe_end $status), expected status 0"
+elif [[ $words_kb -gt $((WORDS * 48 / 1024)) ]]; then
+  fail "$WORDS words left on the stack peak at $words_kb KB, over 48 bytes a word"
+else
+  pass "$WORDS words left on the stack peak at $words_kb KB"
+fi
+rm -f "$WORK/words.vorn"
 
 short=$(peak_kb 2000000) || finish
 long=$(peak_kb 20000000) || finish

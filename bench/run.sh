@@ -26,7 +26,8 @@ set -u -o pipefail
 
 BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 REPO_DIR=$(cd "$BENCH_DIR/.." && pwd)
-ALL_PROGRAMS=(loop fib concat concat_million floats deep straight bigbody empty)
+ALL_PROGRAMS=(loop fib concat concat_million floats deep straight bigbody empty
+  fib_groups float_series long_body block_calls number_array float_condition)
 
 rounds=10
 runs=1

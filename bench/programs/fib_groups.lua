@@ -1,0 +1,10 @@
+-- Naive doubly recursive Fibonacci of 27 (the peer of vorn's fib written with
+-- groups run by "!" in place of assignments under "if").
+local function fib(n)
+  if n < 2 then
+    return n
+  end
+  return fib(n - 1) + fib(n - 2)
+end
+
+print(fib(27))

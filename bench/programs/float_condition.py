@@ -1,0 +1,19 @@
+"""A floating loop whose condition joins two comparisons with "and": a
+million passes. The steps are powers of two, so every value is exact in
+single and in double precision alike."""
+
+
+def main():
+    x = 0.0
+    y = 200_000.0
+    n = 0
+    while x < 250_000 and y > 0:
+        x += 0.25
+        y -= 0.125
+        n += 1
+    print(n)
+    print(int(x))
+    print(int(y))
+
+
+main()

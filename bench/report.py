@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Turns the results of bench/run.sh into Markdown: the machine, a table of
-median times with vorn/peer ratios, peak memory and instruction counts, and
-the performance targets with whether each one holds."""
+median times with vorn/peer ratios, peak memory and instruction counts,
+instructions per unit of work in vorn and its peers, and the performance
+targets with whether each one holds."""
 import argparse
 import collections
 import datetime
@@ -20,6 +21,26 @@ WITHIN_TWICE_LUA = ("loop", "fib", "deep", "bigbody")
 CONCAT_MILLION_LIMIT_S = 0.5
 STRAIGHT_MIN_MB_PER_S = 150
 STARTUP_LIMIT_S = 0.002
+
+# The work each program repeats, as (how many times, what one time is), so
+# that instruction counts compare per unit. straight and empty have no
+# repeated unit.
+UNITS = {
+    "loop": (10_000_000, "pass"),
+    "fib": (635_621, "call"),
+    "concat": (20_000, "append"),
+    "concat_million": (1_000_000, "append"),
+    "floats": (1_000_000, "term"),
+    "deep": (500_000, "call"),
+    "bigbody": (100_000, "pass"),
+    "fib_groups": (635_621, "call"),
+    "float_series": (1_000_000, "term"),
+    "long_body": (100_000, "pass"),
+    "block_calls": (3_000_000, "call"),
+    "number_array": (1_000_000, "element stored and read"),
+    "float_condition": (1_000_000, "pass"),
+}
+LANGUAGES = ("vorn", "lua", "python")
 
 
 def read_results(work_dir):
@@ -115,9 +136,9 @@ class Program:
     def script_bytes(self):
         return int(self.results.get("script_bytes", 0))
 
-    @property
-    def instructions(self):
-        value = self.results.get("instructions")
+    def instructions(self, language):
+        """Callgrind's count of the whole run of LANGUAGE on the program."""
+        value = self.results.get(f"instructions.{language}")
         return int(value) if value else None
 
     def memory_limit_kb(self):
@@ -147,7 +168,7 @@ def results_table(programs):
     ]
     for p in programs:
         vorn = p.median("vorn")
-        instructions = f"{p.instructions:,}" if p.instructions else "—"
+        instructions = f"{p.instructions('vorn'):,}" if p.instructions("vorn") else "—"
         checks = ", ".join(p.check(language) for language in ("vorn", "lua", "python")
                            if p.check(language) != "not run")
         lines.append(
@@ -184,6 +205,38 @@ def notes(programs):
         per_append = (million.median("vorn") - startup) / 1e6
         lines.append(f"- concat_million: about {per_append * 1e9:.0f} ns per append in vorn"
                      " (start-up taken off).")
+    return lines
+
+
+def per_unit_table(programs):
+    """Instructions per unit of work. The start-up of each interpreter (its
+    count for the empty script, when that was counted in the same run) is
+    taken off first, since it is no part of the work and, for CPython, is
+    tens of millions of instructions."""
+    by_name = {p.name: p for p in programs}
+    empty = by_name.get("empty")
+    startup = {language: (empty.instructions(language) or 0) if empty else 0
+               for language in LANGUAGES}
+    lines = ["| Program | Unit | vorn | Lua 5.4 | Python 3 | vorn/Lua | vorn/Python |",
+             "|---|---|---:|---:|---:|---:|---:|"]
+    for p in programs:
+        if p.name not in UNITS or not any(p.instructions(lang) for lang in LANGUAGES):
+            continue
+        count, unit = UNITS[p.name]
+        per_unit = {language: (p.instructions(language) - startup[language]) / count
+                    if p.instructions(language) else None for language in LANGUAGES}
+        cells = [f"{per_unit[language]:,.0f}" if per_unit[language] is not None else "—"
+                 for language in LANGUAGES]
+        lines.append(f"| {p.name} | {unit} (×{count:,}) | " + " | ".join(cells)
+                     + f" | {ratio(per_unit['vorn'], per_unit['lua'])} "
+                     f"| {ratio(per_unit['vorn'], per_unit['python'])} |")
+    if len(lines) == 2:
+        return []
+    taken_off = [language for language in LANGUAGES if startup[language]]
+    lines.append("")
+    lines.append("Start-up taken off: " + (", ".join(taken_off) if taken_off else
+                                            "none (empty was not counted in this run)")
+                 + ".")
     return lines
 
 
@@ -261,6 +314,8 @@ def main():
     programs = [Program(name, results[name], times[name]) for name in args.programs]
     sections = [["## Machine"], machine_lines(args, programs),
                 ["## Results"], results_table(programs), notes(programs),
+                ["## Instructions per unit of work"] if per_unit_table(programs) else [],
+                per_unit_table(programs),
                 ["## Targets"], targets_table(programs)]
     print("\n\n".join("\n".join(section) for section in sections if section))
 

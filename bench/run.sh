@@ -13,7 +13,8 @@
 #                     as many for the start-up of the empty script)
 #   --warmup N        untimed runs per command before the first round
 #                     (default 1)
-#   --callgrind       also count vorn's instructions with callgrind
+#   --callgrind       also count the instructions of vorn and of the peers
+#                     (unless --no-peers) with callgrind
 #   --no-time         skip the timing (checks, memory, callgrind only)
 #   --no-peers        time vorn alone
 #   --timeout SEC     limit for each checking run (default 120)
@@ -270,14 +271,17 @@ fi
 if ((callgrind)); then
   mkdir -p "$work_dir/callgrind"
   for program in "${programs[@]}"; do
-    passed "$program" vorn || continue
-    echo "== callgrind $program"
-    out="$work_dir/callgrind/$program.callgrind"
-    # shellcheck disable=SC2046 # the command is split into its words on purpose
-    valgrind --tool=callgrind --callgrind-out-file="$out" \
-      $(command_of "$program" vorn) >/dev/null 2>"$work_dir/callgrind/$program.log" ||
-      { echo "   callgrind failed (log: $work_dir/callgrind/$program.log)"; continue; }
-    record "$program" instructions "$(awk '/^(summary|totals):/ {print $2; exit}' "$out")"
+    for language in vorn lua python; do
+      ((peers)) || [[ $language == vorn ]] || continue
+      passed "$program" "$language" || continue
+      echo "== callgrind $program ($language)"
+      out="$work_dir/callgrind/$program.$language.callgrind"
+      # shellcheck disable=SC2046 # the command is split into its words on purpose
+      valgrind --tool=callgrind --callgrind-out-file="$out" \
+        $(command_of "$program" "$language") >/dev/null 2>"$work_dir/callgrind/$program.$language.log" ||
+        { echo "   callgrind failed (log: $work_dir/callgrind/$program.$language.log)"; continue; }
+      record "$program" "instructions.$language" "$(awk '/^(summary|totals):/ {print $2; exit}' "$out")"
+    done
   done
 fi
 

@@ -154,9 +154,16 @@ public:
   void ClearStop() { stop_.store(0, std::memory_order_relaxed); }
 
   // True when the native stack has less room left than one more level needs.
+#ifdef __EMSCRIPTEN__
+  // WebAssembly's call stack lies outside the memory a program can see, so
+  // its room cannot be measured: the levels that recurse natively are
+  // counted instead (see NativeLevels).
+  bool NativeStackExhausted() const { return NativeLevels >= kMaxNativeLevels; }
+#else
   bool NativeStackExhausted() const {
     return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < NativeStackLimit;
   }
+#endif
   // One more run counted against the host's allowance; false when none is
   // left. Without an allowance nothing is counted.
   bool TakeRun() {
@@ -205,6 +212,11 @@ public:
   uint64_t RunsLeft = UINT64_MAX;
   // Lowest native stack address a new level may start below; 0 checks nothing.
   uintptr_t NativeStackLimit = 0;
+#ifdef __EMSCRIPTEN__
+  // Nested runs in progress that recurse natively (a block operand's
+  // conversion runs its block from inside a word).
+  size_t NativeLevels = 0;
+#endif
   TVornReading Reading = TVornReading::Compiled;
   // Words an embedding host defined, or none (the vorn command has none).
   const TVornHostWords* HostWords = nullptr;

@@ -10,6 +10,14 @@ namespace vorn {
 
 namespace {
 
+// std::bit_cast, which the WebAssembly build's C++ library lacks.
+template <class To, class From> To BitCast(const From& from) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
+
 // Room for a product of two 64-bit significands, or a sum or quotient with
 // the bits below its rounding place.
 __extension__ typedef unsigned __int128 TWide;
@@ -203,7 +211,7 @@ struct TSoftExtendedMath {
 };
 
 TVornSoftExtended::TVornSoftExtended(double value) noexcept {
-  uint64_t bits = std::bit_cast<uint64_t>(value);
+  uint64_t bits = BitCast<uint64_t>(value);
   negative_ = (bits >> 63) != 0;
   auto field = static_cast<int32_t>((bits >> 52) & 0x7FF);
   uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
@@ -274,7 +282,7 @@ float TVornSoftExtended::ToSingle() const noexcept {
     // The top 23 bits below the integer bit: the quiet bit and the payload.
     auto bits = static_cast<uint32_t>((negative_ ? 0x8000'0000u : 0u) | 0x7F80'0000u |
                                       ((significand_ >> 40) & 0x7F'FFFFu));
-    return std::bit_cast<float>(bits);
+    return BitCast<float>(bits);
   }
   case kFinite: break;
   }
@@ -292,7 +300,7 @@ double TVornSoftExtended::ToDouble() const noexcept {
   case kNan: {
     uint64_t bits = (negative_ ? uint64_t(1) << 63 : 0) | (uint64_t(0x7FF) << 52) |
                     ((significand_ >> 11) & ((uint64_t(1) << 52) - 1));
-    return std::bit_cast<double>(bits);
+    return BitCast<double>(bits);
   }
   case kFinite: break;
   }

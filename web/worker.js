@@ -1,0 +1,44 @@
+// The playground's Web Worker: runs scripts in the WebAssembly interpreter,
+// off the page's thread, so that a script that never ends leaves the page
+// responsive. Output is posted while the script runs, a line at a time (a
+// line held back could wait for as long as the script computes silently;
+// the page draws what came once a frame). The page stops a script by ending this worker
+// and starting a fresh one: a run in WebAssembly cannot hear a message
+// until it returns.
+'use strict';
+importScripts('generated/vorn.js');
+
+const decoder = new TextDecoder('utf-8');
+
+function postOutput(text) {
+  if (text) self.postMessage({ type: 'output', text });
+}
+
+// Bytes of a character split between two lines wait for the rest.
+function receiveOutput(bytes) {
+  postOutput(decoder.decode(bytes, { stream: true }));
+}
+
+// The module's files lie beside vorn.js, not beside this worker.
+createVorn({ onOutput: receiveOutput, locateFile: (file) => `generated/${file}` }).then((vorn) => {
+  const keywords = vorn.UTF8ToString(vorn._vorn_keywords()).split('\n').filter((word) => word);
+  self.onmessage = (event) => {
+    const script = new TextEncoder().encode(event.data.script);
+    const at = vorn._malloc(script.length + 1);
+    vorn.HEAPU8.set(script, at);
+    const started = performance.now();
+    try {
+      const result = vorn._vorn_run(at, script.length);
+      postOutput(decoder.decode());
+      self.postMessage({ type: 'done', result, milliseconds: performance.now() - started });
+    } catch (error) {
+      // The engine's own call stack ran out (or the interpreter failed):
+      // this instance is no longer sound, and the page replaces the worker.
+      postOutput(decoder.decode());
+      self.postMessage({ type: 'failed', message: String(error && error.message || error) });
+      return;
+    }
+    vorn._free(at);
+  };
+  self.postMessage({ type: 'ready', keywords });
+});

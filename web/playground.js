@@ -56,17 +56,24 @@ function setRunning(now) {
 }
 
 function startWorker() {
+  if (!self.vornWorkerAt) self.vornWorkerAt = performance.now();
   worker = new Worker('worker.js');
   ready = false;
+  delete document.body.dataset.warm;
   runButton.disabled = true;
   worker.onmessage = (event) => {
     const message = event.data;
     if (message.type === 'ready') {
       ready = true;
+      // (For the test: how long after the start of the page's loading.)
+      if (!self.vornReadyAt) self.vornReadyAt = performance.now();
       keywords = new Set(message.keywords);
       refreshHighlight();
       runButton.disabled = running;
       if (!running && !status.textContent.startsWith('stopped')) showStatus('ready');
+    } else if (message.type === 'warm') {
+      // (Only for the test, which times scripts in the fast code.)
+      document.body.dataset.warm = 'yes';
     } else if (message.type === 'output') {
       appendOutput(message.text);
     } else if (message.type === 'done') {

@@ -158,7 +158,9 @@ public:
   // WebAssembly's call stack lies outside the memory a program can see, so
   // its room cannot be measured: the levels that recurse natively are
   // counted instead (see NativeLevels).
-  bool NativeStackExhausted() const { return NativeLevels >= kMaxNativeLevels; }
+  bool NativeStackExhausted() const {
+    return NativeLevels >= kMaxNativeLevels;
+  }
 #else
   bool NativeStackExhausted() const {
     return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < NativeStackLimit;
@@ -179,7 +181,9 @@ public:
   }
   // Whether the host set an allowance of runs (the engine then counts the
   // runs it compiles in place; without one it spends nothing on counting).
-  bool CountsRuns() const { return RunsLeft != UINT64_MAX; }
+  bool CountsRuns() const {
+    return RunsLeft != UINT64_MAX;
+  }
   // Stops the runtime for a run that may not start: the allowance is used
   // up, or nesting is too deep (which says nothing if it already stops).
   void RefuseRun() {

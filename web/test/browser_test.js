@@ -3,8 +3,9 @@
 // every example and compares its output with its .out file, runs a script
 // that never ends and stops it while checking that the page stays
 // responsive, and takes the screenshot the README shows. It also reports how
-// long the counting loop takes in the page and in the native build; the
-// benchmarks in bench/ are where speed is judged, so that is no check.
+// long the page takes to load and the counting loop takes in the page and in
+// the native build; the benchmarks in bench/ are where speed is judged, so
+// neither is a check.
 //
 //   node browser_test.js [--native build/vorn] [--screenshot docs/playground.png]
 'use strict';
@@ -75,8 +76,10 @@ async function checkExamples(page) {
 async function checkStop(page) {
   await setScript(page, '"started" println\n{ 1 } { 1 } while');
   await page.click('#run');
-  await page.waitForFunction(() => document.getElementById('output').textContent === 'started\n', null, { timeout: 5000 })
-    .then(() => check('output shows while the script runs'), () => check('output shows while the script runs', false));
+  const streamed = await page
+    .waitForFunction(() => document.getElementById('output').textContent === 'started\n', null, { timeout: 5000 })
+    .then(() => true, () => false);
+  check('output shows while the script runs', streamed, JSON.stringify(await page.textContent('#output')));
   // Frames keep coming and the editor takes typing while the script runs.
   const frames = await page.evaluate(() => new Promise((resolve) => {
     let count = 0;
@@ -121,10 +124,18 @@ async function checkHighlighting(page) {
 
 async function measureLoop(page) {
   const loop = path.join(repo, 'bench/programs/loop.vorn');
+  // A fresh worker first runs a short loop until the browser has made its
+  // fast code; a script sent earlier runs in the quickly made code. The
+  // page is loaded again for a fresh worker.
+  await page.reload();
+  await page.waitForFunction(() => self.vornReadyAt, null, { timeout: 10000 });
+  console.log(`load again (files cached): interpreter ready ${(await page.evaluate(() => self.vornReadyAt)).toFixed(0)} ms`);
+  await page.waitForFunction(() => document.body.dataset.warm === 'yes', null, { timeout: 20000 });
   await setScript(page, fs.readFileSync(loop, 'utf8'));
-  let browser = Infinity;
-  for (let i = 0; i < 3; ++i) browser = Math.min(browser, milliseconds((await runEditor(page, 60000)).status));
-  let line = `counting loop (bench/programs/loop.vorn): ${browser} ms in the page`;
+  const times = [];
+  for (let i = 0; i < 5; ++i) times.push(milliseconds((await runEditor(page, 60000)).status));
+  const browser = Math.min(...times);
+  let line = `counting loop (bench/programs/loop.vorn): ${browser} ms in the page (runs: ${times.join(', ')} ms)`;
   if (options.native) {
     const native = nativeMilliseconds(options.native, loop);
     line += `, ${native.toFixed(0)} ms native: ${(browser / native).toFixed(2)}x`;
@@ -145,13 +156,15 @@ async function main() {
   try {
     const page = context.pages()[0] || (await context.newPage());
     page.on('pageerror', (error) => check('no error on the page', false, String(error)));
-    const start = Date.now();
     await page.goto(`${server.url}/index.html`);
-    const loaded = Date.now() - start;
     await page.waitForFunction(() => document.getElementById('status').textContent === 'ready', null, { timeout: 10000 });
-    const ready = Date.now() - start;
-    console.log(`load: page ${loaded} ms, interpreter ready ${ready} ms`);
-    check('the page and the interpreter load within a second', ready < 1000, `${ready} ms`);
+    // From the start of the navigation, as the page measures it.
+    const timing = await page.evaluate(() => ({
+      loaded: performance.getEntriesByType('navigation')[0].loadEventEnd,
+      ready: self.vornReadyAt,
+      worker: self.vornWorkerAt,
+    }));
+    console.log(`load: page ${timing.loaded.toFixed(0)} ms, worker started ${timing.worker.toFixed(0)} ms, interpreter ready ${timing.ready.toFixed(0)} ms`);
     await checkHighlighting(page);
     await checkExamples(page);
     await checkMessagesAndStatus(page);

@@ -154,18 +154,16 @@ public:
   void ClearStop() { stop_.store(0, std::memory_order_relaxed); }
 
   // True when the native stack has less room left than one more level needs.
+  bool NativeStackExhausted() const {
 #ifdef __EMSCRIPTEN__
-  // WebAssembly's call stack lies outside the memory a program can see, so
-  // its room cannot be measured: the levels that recurse natively are
-  // counted instead (see NativeLevels).
-  bool NativeStackExhausted() const {
+    // WebAssembly's call stack lies outside the memory a program can see, so
+    // its room cannot be measured: the levels that recurse natively are
+    // counted instead (see NativeLevels).
     return NativeLevels >= kMaxNativeLevels;
-  }
 #else
-  bool NativeStackExhausted() const {
     return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < NativeStackLimit;
-  }
 #endif
+  }
   // One more run counted against the host's allowance; false when none is
   // left. Without an allowance nothing is counted.
   bool TakeRun() {

@@ -35,6 +35,13 @@ inline constexpr size_t kNativeStackPerLevel = 8192;
 #else
 inline constexpr size_t kNativeStackPerLevel = 1024;
 #endif
+#ifdef __EMSCRIPTEN__
+// Nested runs that recurse natively, at most, in WebAssembly. The engine's
+// frames there take tens of kilobytes of the engine's call stack (about a
+// megabyte in browsers and node) before its code is optimised; deeper
+// conversions of blocks inside blocks stop as nesting too deep.
+inline constexpr size_t kMaxNativeLevels = 16;
+#endif
 // Native stack kept free below the limit, for the deepest single level.
 inline constexpr size_t kNativeStackMargin = 256 * 1024;
 // The smallest stack worth a thread of its own.

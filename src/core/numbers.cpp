@@ -3,7 +3,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace vorn {
 
@@ -29,7 +32,7 @@ constexpr int64_t kExponentCap = 1'000'000'000'000'000;
 // The decimal exponent of a number's leading significant digit (plus one),
 // used only to tell an overflow from an underflow. Digit counts are exact;
 // the written exponent saturates far beyond the double range.
-int64_t LeadingExponent(std::string_view number) {
+[[maybe_unused]] int64_t LeadingExponent(std::string_view number) {
   int64_t exponent = 0;
   bool seenPoint = false, seenSignificant = false;
   size_t i = 0;
@@ -55,6 +58,36 @@ int64_t LeadingExponent(std::string_view number) {
   }
   return exponent;
 }
+
+// The C++ library's floating conversions where it has them. Without them
+// (the WebAssembly build's library) the C library's take their place: both
+// round correctly, and the text handed over is only digits, a point and an
+// exponent, which no locale reads differently.
+#if defined(__cpp_lib_to_chars)
+double ParseFloat(std::string_view number) {
+  double value = 0.0;
+  auto result = std::from_chars(number.data(), number.data() + number.size(), value,
+                                std::chars_format::general);
+  if (result.ec == std::errc::result_out_of_range)
+    return LeadingExponent(number) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  return result.ec == std::errc() ? value : 0.0;
+}
+
+int FormatGeneral(double value, char* out) {
+  auto result = std::to_chars(out, out + kNumberTextSize, value, std::chars_format::general, 6);
+  return static_cast<int>(result.ptr - out);
+}
+#else
+double ParseFloat(std::string_view number) {
+  // Past the range strtod gives an infinity or zero, as wanted.
+  std::string terminated(number);
+  return std::strtod(terminated.c_str(), nullptr);
+}
+
+int FormatGeneral(double value, char* out) {
+  return std::snprintf(out, kNumberTextSize, "%.6g", value);
+}
+#endif
 
 } // namespace
 
@@ -103,15 +136,7 @@ double ReadFloat(std::string_view text) noexcept {
       end = e;
     }
   }
-  std::string_view number = rest.substr(0, end);
-  double value = 0.0;
-  auto result = std::from_chars(number.data(), number.data() + number.size(), value,
-                                std::chars_format::general);
-  if (result.ec == std::errc::result_out_of_range) {
-    value = LeadingExponent(number) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-  } else if (result.ec != std::errc()) {
-    value = 0.0;
-  }
+  double value = ParseFloat(rest.substr(0, end));
   return negative ? -value : value;
 }
 
@@ -149,8 +174,7 @@ int WriteFloat(double value, char* out) noexcept {
     out[n++] = 'n', out[n++] = 'a', out[n++] = 'n';
     return n;
   }
-  auto result = std::to_chars(out, out + kNumberTextSize, value, std::chars_format::general, 6);
-  return static_cast<int>(result.ptr - out);
+  return FormatGeneral(value, out);
 }
 
 } // namespace vorn

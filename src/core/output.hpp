@@ -38,6 +38,9 @@ public:
   // Sends line feeds as they are instead of as CR LF (for embedding hosts
   // that want plain text); the vorn command always translates.
   void SetPlainLineFeeds(bool plain) { plainLineFeeds_ = plain; }
+  // Hands the bytes over at every line feed, as at a terminal (for a host
+  // that shows the lines while the script runs).
+  void SetFlushEachLine(bool each) { flushEachLine_ = each; }
   // After a failed write: sends output again from now on (for a host whose
   // sink failed once and wants later runs heard).
   void Resume() { failed_ = false; }

@@ -155,7 +155,14 @@ public:
 
   // True when the native stack has less room left than one more level needs.
   bool NativeStackExhausted() const {
+#ifdef __EMSCRIPTEN__
+    // WebAssembly's call stack lies outside the memory a program can see, so
+    // its room cannot be measured: the levels that recurse natively are
+    // counted instead (see NativeLevels).
+    return NativeLevels >= kMaxNativeLevels;
+#else
     return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < NativeStackLimit;
+#endif
   }
   // One more run counted against the host's allowance; false when none is
   // left. Without an allowance nothing is counted.
@@ -172,7 +179,9 @@ public:
   }
   // Whether the host set an allowance of runs (the engine then counts the
   // runs it compiles in place; without one it spends nothing on counting).
-  bool CountsRuns() const { return RunsLeft != UINT64_MAX; }
+  bool CountsRuns() const {
+    return RunsLeft != UINT64_MAX;
+  }
   // Stops the runtime for a run that may not start: the allowance is used
   // up, or nesting is too deep (which says nothing if it already stops).
   void RefuseRun() {
@@ -205,6 +214,11 @@ public:
   uint64_t RunsLeft = UINT64_MAX;
   // Lowest native stack address a new level may start below; 0 checks nothing.
   uintptr_t NativeStackLimit = 0;
+#ifdef __EMSCRIPTEN__
+  // Nested runs in progress that recurse natively (a block operand's
+  // conversion runs its block from inside a word).
+  size_t NativeLevels = 0;
+#endif
   TVornReading Reading = TVornReading::Compiled;
   // Words an embedding host defined, or none (the vorn command has none).
   const TVornHostWords* HostWords = nullptr;

@@ -87,7 +87,7 @@ int32_t BlockAsInt(TVornRuntime& runtime, const TVornObject& block) {
   return PlainAsInt(RunBlocks(runtime, block));
 }
 
-long double BlockAsFloat(TVornRuntime& runtime, const TVornObject& block) {
+TVornExtended BlockAsFloat(TVornRuntime& runtime, const TVornObject& block) {
   return PlainAsFloat(RunBlocks(runtime, block));
 }
 

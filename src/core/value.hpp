@@ -5,6 +5,7 @@
 // Values are copied freely; copying shares the immutable text.
 #pragma once
 
+#include "core/extended.hpp"
 #include "core/numbers.hpp"
 #include "core/text.hpp"
 
@@ -60,7 +61,7 @@ struct TVornObject {
   // Numbers and strings convert inline: the words convert them in every
   // step of a loop.
   int32_t AsInt(TVornRuntime& runtime) const;
-  long double AsFloat(TVornRuntime& runtime) const;
+  TVornExtended AsFloat(TVornRuntime& runtime) const;
   TVornText AsString(TVornRuntime& runtime) const;
   // The value as program text; a block gives its own text and is not run.
   TVornText AsSource() const;
@@ -84,24 +85,24 @@ inline int32_t PlainAsInt(const TVornObject& value) noexcept {
   default: return 0;
   }
 }
-inline long double PlainAsFloat(const TVornObject& value) noexcept {
+inline TVornExtended PlainAsFloat(const TVornObject& value) noexcept {
   switch (value.Kind) {
-  case vkInt: return value.IntValue;
-  case vkFloat: return value.FloatValue;
-  case vkString: return StringAsFloat(value.Text);
-  default: return 0.0L;
+  case vkInt: return TVornExtended(value.IntValue);
+  case vkFloat: return TVornExtended(value.FloatValue);
+  case vkString: return TVornExtended(StringAsFloat(value.Text));
+  default: return TVornExtended(0.0);
   }
 }
 TVornText PlainAsString(const TVornObject& value);
 
 // The conversions of a block, which run it.
 int32_t BlockAsInt(TVornRuntime& runtime, const TVornObject& block);
-long double BlockAsFloat(TVornRuntime& runtime, const TVornObject& block);
+TVornExtended BlockAsFloat(TVornRuntime& runtime, const TVornObject& block);
 
 inline int32_t TVornObject::AsInt(TVornRuntime& runtime) const {
   return Kind != vkBlock ? PlainAsInt(*this) : BlockAsInt(runtime, *this);
 }
-inline long double TVornObject::AsFloat(TVornRuntime& runtime) const {
+inline TVornExtended TVornObject::AsFloat(TVornRuntime& runtime) const {
   return Kind != vkBlock ? PlainAsFloat(*this) : BlockAsFloat(runtime, *this);
 }
 inline TVornText TVornObject::AsSource() const {

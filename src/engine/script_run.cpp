@@ -13,6 +13,13 @@
 namespace vorn {
 
 TVornObject RunBlockText(TVornRuntime& runtime, const TVornText& text) {
+#ifdef __EMSCRIPTEN__
+  struct TNativeLevel {
+    TVornRuntime& Runtime;
+    explicit TNativeLevel(TVornRuntime& runtime) : Runtime(runtime) { ++Runtime.NativeLevels; }
+    ~TNativeLevel() { --Runtime.NativeLevels; }
+  } level(runtime);
+#endif
   if (runtime.Reading == TVornReading::Reference) return ExecuteNested(runtime, text);
   return RunNested(runtime, text);
 }

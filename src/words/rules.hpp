@@ -48,7 +48,7 @@ namespace vorn {
 }
 
 // A floating result: computed in extended precision, rounded once to single.
-inline TVornObject FloatResult(long double exact) {
+inline TVornObject FloatResult(TVornExtended exact) {
   return TVornObject(RoundToSingle(exact));
 }
 
@@ -68,8 +68,8 @@ template <class IntOp, class FloatOp>
   if (left.Kind == vkInt && right.Kind == vkInt) {
     out.SetInt(intOp(left.IntValue, right.IntValue));
   } else if (left.IsFloat() || right.IsFloat()) {
-    long double x = left.AsFloat(runtime);
-    long double y = right.AsFloat(runtime);
+    TVornExtended x = left.AsFloat(runtime);
+    TVornExtended y = right.AsFloat(runtime);
     out = FloatResult(floatOp(x, y));
   } else {
     int32_t i = left.AsInt(runtime);
@@ -88,8 +88,8 @@ template <class Relation>
   if (left.Kind == vkInt && right.Kind == vkInt) {
     SetTruth(out, holds(left.IntValue, right.IntValue));
   } else if (left.IsFloat() || right.IsFloat()) {
-    long double x = left.AsFloat(runtime);
-    long double y = right.AsFloat(runtime);
+    TVornExtended x = left.AsFloat(runtime);
+    TVornExtended y = right.AsFloat(runtime);
     SetTruth(out, holds(x, y));
   } else {
     int32_t i = left.AsInt(runtime);
@@ -130,19 +130,19 @@ template <class Relation>
 [[gnu::always_inline]] inline bool RuleAdd(TVornRuntime& runtime, const TVornObject& left,
                                            const TVornObject& right, TVornObject& out) {
   return Arithmetic(runtime, left, right, out, WrapAdd,
-                    [](long double x, long double y) { return x + y; });
+                    [](TVornExtended x, TVornExtended y) { return x + y; });
 }
 
 [[gnu::always_inline]] inline bool RuleSubtract(TVornRuntime& runtime, const TVornObject& left,
                                                 const TVornObject& right, TVornObject& out) {
   return Arithmetic(runtime, left, right, out, WrapSubtract,
-                    [](long double x, long double y) { return x - y; });
+                    [](TVornExtended x, TVornExtended y) { return x - y; });
 }
 
 [[gnu::always_inline]] inline bool RuleMultiply(TVornRuntime& runtime, const TVornObject& left,
                                                 const TVornObject& right, TVornObject& out) {
   return Arithmetic(runtime, left, right, out, WrapMultiply,
-                    [](long double x, long double y) { return x * y; });
+                    [](TVornExtended x, TVornExtended y) { return x * y; });
 }
 
 // "/": on the integer path the divisor is converted first, and a zero
@@ -151,8 +151,8 @@ template <class Relation>
 [[gnu::always_inline]] inline bool RuleDivide(TVornRuntime& runtime, const TVornObject& left,
                                               const TVornObject& right, TVornObject& out) {
   if (left.IsFloat() || right.IsFloat()) {
-    long double x = left.AsFloat(runtime);
-    long double y = right.AsFloat(runtime);
+    TVornExtended x = left.AsFloat(runtime);
+    TVornExtended y = right.AsFloat(runtime);
     out = FloatResult(x / y);
     return true;
   }

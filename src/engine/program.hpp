@@ -68,7 +68,8 @@ enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
   X(Clear)                                                                                         \
   X(Enter)                                                                                         \
   X(Exit)                                                                                          \
-  X(Leave) X(End) X(TokenError) X(Jump) X(JumpIfZero) X(RunCode) X(IfRun) X(ChooseRun) X(WhileRun) \
+  X(Leave)                                                                                         \
+  X(End) X(TokenError) X(Jump) X(JumpIfZero) X(RunCode) X(IfRun) X(ChooseRun) X(WhileRun)          \
       X(LoopTest) X(LoopCheck) X(Yield) X(HostCall)
 
 #define VORN_OP_ENUMERATOR(Code) Code,

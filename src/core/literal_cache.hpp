@@ -27,10 +27,12 @@ public:
   }
 
   // A new text holding `bytes`, cached from now on in place of the one
-  // there. Code kept with a text may hold only cached texts, and a text it
-  // holds is always cached later than the text itself was: so no text can
-  // come to hold itself through code kept with it, however texts of one
-  // word are run as code (their memory would never be freed).
+  // there: for the code of a cached text that would get that very text
+  // back. Only a text of one word can hold, through the code kept with it,
+  // a text of its own bytes; with this, such a text holds one cached after
+  // it (the one Get gives back was cached after it was replaced, or is
+  // renewed now), so none comes to hold itself through a chain of them,
+  // however often they run as code (their memory would never be freed).
   TVornText Renew(std::string_view bytes) {
     TVornText& slot = SlotOf(bytes);
     slot = TVornText(bytes);

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   runtime.DefineWord("plus", 2, 1, [](vorn::WordCall& call) {
     int32_t right = call.PopInt();
     int32_t left = call.PopInt();
-    call.Push(left + right);
+    call.PushInt(left + right);
   });
   runtime.DefineWord("nothing", 0, 0, [](vorn::WordCall&) {});
   runtime.SetVariable("a", 3);

@@ -241,7 +241,12 @@ public:
   // Results, in the order they go on the stack; results not pushed are the
   // default value. Pushing more than the word's result count throws
   // std::logic_error.
-  void Push(Value value);
+  void Push(const Value& value);
+  // The same for one kind of value, without making a Value first: a float
+  // is rounded to single precision as Value(double) rounds it.
+  void PushInt(int32_t value);
+  void PushFloat(double value);
+  void PushString(std::string_view value);
   // Ends the innermost run once the word returns, with the message line
   // "HostError: <word>: <message>" and Ending::HostError reported to the
   // host. Results are not pushed then. Throwing any std::exception from the
@@ -254,13 +259,9 @@ public:
 
 private:
   friend class Runtime;
-  WordCall(Runtime& runtime, void* runtimeState, void* call) noexcept
-      : runtime_(runtime), state_(runtimeState), call_(call) {}
+  WordCall(Runtime& runtime, void* call) noexcept : runtime_(runtime), call_(call) {}
   Runtime& runtime_;
-  void* state_;
   void* call_;
-  size_t popped_ = 0;
-  size_t pushed_ = 0;
 };
 
 class VORN_API Runtime {
@@ -340,8 +341,10 @@ public:
   // fixed effect as every built-in word has. The name must be one word of
   // the language (no blanks, not starting with '"' or '{') and none of its
   // keywords; otherwise std::invalid_argument. Defining a name again
-  // replaces its function. Code compiled before a name is defined (a block
-  // that already ran) keeps reading that name as a string.
+  // replaces its function; code compiled before relies on the word's effect
+  // on the stack, so the counts must stay as they were (std::invalid_argument
+  // otherwise). Code compiled before a name is defined (a block that already
+  // ran) keeps reading that name as a string.
   void DefineWord(std::string_view name, int operands, int results, Word function);
 
   // --- Limits ---

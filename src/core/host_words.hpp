@@ -8,15 +8,15 @@
 #pragma once
 
 #include "core/value.hpp"
+#include "core/value_stack.hpp"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -25,41 +25,53 @@ namespace vorn {
 inline constexpr size_t kMaxHostOperands = 8;
 inline constexpr size_t kMaxHostResults = 8;
 
-// A few values made in place: only as many as a call needs are made and
-// destroyed (a call is made for every host word a script runs).
-template <size_t Capacity> class TVornFewValues {
+struct TVornHostWord;
+
+// One call of a host word. Its operands stay where they are on the runtime's
+// stack while it runs (from First up, the right operand on top), and the
+// results it pushes go above them; when it returns, the results take the
+// operands' place. Nothing is copied or allocated for a call, and a word can
+// reach no value of the run beneath its own operands.
+//
+// Code the word runs (a block operand it converts, a nested run) starts
+// above all of that and leaves the stack as it found it; only indexes into
+// the stack, never addresses, are kept across it.
+class TVornHostCall {
 public:
-  TVornFewValues() = default;
-  TVornFewValues(const TVornFewValues&) = delete;
-  TVornFewValues& operator=(const TVornFewValues&) = delete;
-  ~TVornFewValues() {
-    for (size_t i = 0; i < size_; ++i)
-      (*this)[i].~TVornObject();
-  }
-  // Makes `size` default values; once, on an empty set.
-  void Make(size_t size) {
-    for (; size_ < size; ++size_)
-      new (&storage_[size_ * sizeof(TVornObject)]) TVornObject();
-  }
-  size_t Size() const { return size_; }
-  TVornObject& operator[](size_t index) {
-    return *std::launder(reinterpret_cast<TVornObject*>(&storage_[index * sizeof(TVornObject)]));
-  }
+  TVornHostCall(TVornRuntime& runtime, TVornValueStack& stack, const TVornHostWord& word,
+                size_t first)
+      : Runtime(runtime), Word(word), stack_(stack), first_(first) {}
+  TVornHostCall(const TVornHostCall&) = delete;
+  TVornHostCall& operator=(const TVornHostCall&) = delete;
 
-private:
-  alignas(TVornObject) unsigned char storage_[Capacity * sizeof(TVornObject)];
-  size_t size_ = 0;
-};
+  // The operand popped next, where it lies (valid until code runs), or
+  // nullptr past the word's operands. Pop then takes it.
+  TVornObject* PeekOperand();
+  void Pop() { ++popped_; }
+  // The operand popped next; the default value past the word's operands.
+  TVornObject PopOperand();
+  // The integer conversion of the operand popped next.
+  int32_t PopInt();
+  // Pushes the next result; std::logic_error past the word's result count.
+  void PushResult(TVornObject value);
+  // Ends the innermost run once the word returns, with this error.
+  void Fail(std::string message) {
+    Failed = true;
+    Error = std::move(message);
+  }
+  size_t Pushed() const { return pushed_; }
+  size_t First() const { return first_; }
 
-// One call of a host word: its operands (left operand first, as the stack
-// held them), its results (default values until the word fills them), and
-// the error that ends the innermost run, when the word sets one.
-struct TVornHostCall {
-  TVornFewValues<kMaxHostOperands> Operands;
-  TVornFewValues<kMaxHostResults> Results;
-  std::string_view Name;
+  TVornRuntime& Runtime;
+  const TVornHostWord& Word;
   bool Failed = false;
   std::string Error;
+
+private:
+  TVornValueStack& stack_;
+  size_t first_;
+  uint32_t popped_ = 0;
+  uint32_t pushed_ = 0;
 };
 
 struct TVornHostWord {
@@ -82,7 +94,10 @@ public:
   bool Empty() const { return words_.empty(); }
   // Defines a word, or redefines one of the same name (code compiled before
   // keeps calling the word at its index, which then runs the new function).
-  void Define(TVornHostWord word);
+  // Compiled code relies on the word's effect on the stack, so a
+  // redefinition must keep its operand and result counts: false, and
+  // nothing defined, when it would change them.
+  bool Define(TVornHostWord word);
 
 private:
   // Looked up by the bytes of a word without making a string of them.
@@ -96,12 +111,35 @@ private:
   std::unordered_map<std::string, int32_t, THash, std::equal_to<>> index_;
 };
 
+inline TVornObject* TVornHostCall::PeekOperand() {
+  if (popped_ >= Word.Pops) return nullptr;
+  return &stack_.At(first_ + Word.Pops - 1 - popped_);
+}
+
+inline TVornObject TVornHostCall::PopOperand() {
+  TVornObject* operand = PeekOperand();
+  if (!operand) return TVornObject();
+  ++popped_;
+  return std::move(*operand);
+}
+
+inline int32_t TVornHostCall::PopInt() {
+  TVornObject* operand = PeekOperand();
+  if (operand && operand->Kind == vkInt) [[likely]] {
+    ++popped_;
+    return operand->IntValue;
+  }
+  // Taken off first: converting a block runs code, which may move the stack.
+  return PopOperand().AsInt(Runtime);
+}
+
 // Whether `name` can name a host word: one word of the language's text that
 // is none of its keywords.
 bool IsHostWordName(std::string_view name);
 
-// Runs host word `index` on the call's operands; false when the word ended
-// the innermost run (its message is written and reported).
-bool CallHostWord(TVornRuntime& runtime, size_t index, TVornHostCall& call);
+// Runs host word `index` on the operands on top of `stack` (the runtime's
+// stack), which its results replace; false when the word ended the innermost
+// run (its message is written and reported, and its operands are gone).
+bool CallHostWord(TVornRuntime& runtime, TVornValueStack& stack, size_t index);
 
 } // namespace vorn

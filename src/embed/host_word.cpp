@@ -2,6 +2,7 @@
 #include "vorn/vorn.hpp"
 
 #include "core/host_words.hpp"
+#include "core/numbers.hpp"
 #include "embed/object_bridge.hpp"
 #include "embed/runtime_state.hpp"
 
@@ -26,10 +27,12 @@ void Runtime::DefineWord(std::string_view name, int operands, int results, Word 
   word.Pops = static_cast<uint8_t>(operands);
   word.Pushes = static_cast<uint8_t>(results);
   word.Function = [&state, function = std::move(function)](TVornRuntime&, TVornHostCall& call) {
-    WordCall view(*state.Owner, &state, &call);
+    WordCall view(*state.Owner, &call);
     function(view);
   };
-  state.words.Define(std::move(word));
+  if (!state.words.Define(std::move(word)))
+    throw std::invalid_argument("vorn::Runtime::DefineWord: \"" + std::string(name) +
+                                "\" is defined with other operand or result counts");
   state.runtime.HostWords = &state.words;
 }
 
@@ -39,52 +42,48 @@ TVornHostCall& CallOf(void* call) {
   return *static_cast<TVornHostCall*>(call);
 }
 
-TVornRuntime& RuntimeOf(void* state) {
-  return static_cast<Runtime::State*>(state)->runtime;
-}
-
 } // namespace
 
-// The operand popped next; the default value past the word's operands. The
-// operands lie in the call, not on the run's stack, so converting one (which
-// may run code) reads it where it is.
-static const TVornObject& NextOperand(TVornHostCall& call, size_t& popped) {
-  static const TVornObject kMissing;
-  if (popped >= call.Operands.Size()) return kMissing;
-  return call.Operands[call.Operands.Size() - 1 - popped++];
-}
-
 Value WordCall::Pop() {
-  return embed::FromObject(NextOperand(CallOf(call_), popped_));
+  return embed::FromObject(CallOf(call_).PopOperand());
 }
 
 int32_t WordCall::PopInt() {
-  return NextOperand(CallOf(call_), popped_).AsInt(RuntimeOf(state_));
+  return CallOf(call_).PopInt();
 }
 
 double WordCall::PopFloat() {
-  return static_cast<double>(NextOperand(CallOf(call_), popped_).AsFloat(RuntimeOf(state_)));
+  TVornHostCall& call = CallOf(call_);
+  return static_cast<double>(call.PopOperand().AsFloat(call.Runtime));
 }
 
 std::string WordCall::PopString() {
-  return std::string(NextOperand(CallOf(call_), popped_).AsString(RuntimeOf(state_)).View());
+  TVornHostCall& call = CallOf(call_);
+  return std::string(call.PopOperand().AsString(call.Runtime).View());
 }
 
-void WordCall::Push(Value value) {
-  TVornHostCall& call = CallOf(call_);
-  if (pushed_ >= call.Results.Size())
-    throw std::logic_error("pushed more results than the word declares");
-  call.Results[pushed_++] = embed::ToObject(value);
+void WordCall::Push(const Value& value) {
+  CallOf(call_).PushResult(embed::ToObject(value));
+}
+
+void WordCall::PushInt(int32_t value) {
+  CallOf(call_).PushResult(TVornObject(value));
+}
+
+void WordCall::PushFloat(double value) {
+  CallOf(call_).PushResult(TVornObject(RoundToSingle(value)));
+}
+
+void WordCall::PushString(std::string_view value) {
+  CallOf(call_).PushResult(TVornObject(TVornText(value)));
 }
 
 void WordCall::Fail(std::string message) {
-  TVornHostCall& call = CallOf(call_);
-  call.Failed = true;
-  call.Error = std::move(message);
+  CallOf(call_).Fail(std::move(message));
 }
 
 std::string_view WordCall::Name() const noexcept {
-  return CallOf(call_).Name;
+  return CallOf(call_).Word.Name;
 }
 
 } // namespace vorn

@@ -529,16 +529,21 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   level.PushComputed(emitted);
 }
 
-// A word the host defined: its operands go on the stack, with everything
-// beneath them (it may run code and may end the run), and it pushes its
-// results.
+// A word the host defined: its operands go on the stack and it pushes its
+// results. It may run code (which changes no literal) and may end the run,
+// whose result is then the top beneath its operands: a literal there stays
+// held back, and the op carries it for that case.
 void TVornCompiler::HostWord(TLevel& level, int32_t index) {
   const TVornHostWord& word = runtime_.HostWords->At(static_cast<size_t>(index));
   level.MaterialiseTop(*ops_, word.Pops);
-  level.MaterialiseBelow(*ops_, 0);
   level.DropFrom(level.Size() - word.Pops);
   size_t emitted = Emit(TVornOpCode::HostCall);
-  (*ops_)[emitted].A = TVornObject(index);
+  TVornOp& op = (*ops_)[emitted];
+  op.A = TVornObject(index);
+  if (!level.Stack.empty() && level.Stack.back().IsLiteral()) {
+    op.Kind = word.Pushes == 0 ? kHostTopBelow | kHostTopAfter : kHostTopBelow;
+    op.B = level.Stack.back().Value;
+  }
   level.EndingOps.push_back(emitted);
   NoteSite(level, emitted);
   for (size_t i = 0; i < word.Pushes; ++i)

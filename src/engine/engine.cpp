@@ -453,14 +453,10 @@ const TVornOp* TEngine::LoopCheck() {
   return taken.AsInt(rt_);
 }
 
-// A host word's op; false when the word ends the run.
+// A host word's op; false when the word ends the run. Its operands are on
+// the stack already, where its results go.
 bool TEngine::CallHost(const TVornOp& op) {
-  struct TStackView {
-    TVornValueStack& Stack;
-    TVornObject Pop() { return Stack.TakeBack(); }
-    void Push(TVornObject&& value) { Stack.Push(std::move(value)); }
-  } view{stack_};
-  return RunHostWord(rt_, static_cast<size_t>(op.A.IntValue), view);
+  return CallHostWord(rt_, stack_, static_cast<size_t>(op.A.IntValue));
 }
 
 // Tells a host's log where the error just reported took place (only the
@@ -662,10 +658,15 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
       TLifted lifted(rt_, LiftOf(pc)); // its operands may be blocks it runs
       goesOn = CallHost(*pc);
     }
-    if (!goesOn) goto ends_run;
+    if (!goesOn) {
+      if (pc->Kind & kHostTopBelow) stack_.Push(pc->B);
+      goto ends_run;
+    }
     /* A run that stops here ends with the results on top. */
-    if (rt_.Stopping()) [[unlikely]]
+    if (rt_.Stopping()) [[unlikely]] {
+      if (pc->Kind & kHostTopAfter) stack_.Push(pc->B);
       return Unwind(pc->Scope);
+    }
     ++pc;
     VORN_NEXT;
   }

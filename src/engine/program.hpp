@@ -61,7 +61,9 @@ enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
 //                 engine, not in any compiled program.
 //   Yield         the end of a part of a script compiled while it runs.
 //   HostCall      a word an embedding host defined: A holds its index; Arg,
-//                 as for "/", how many ops on its run ends.
+//                 as for "/", how many ops on its run ends. The literal held
+//                 back beneath its operands, if any, is in B (see
+//                 kHostTopBelow).
 #define VORN_CONTROL_OPS(X)                                                                        \
   X(Push)                                                                                          \
   X(Insert)                                                                                        \
@@ -69,8 +71,9 @@ enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
   X(Enter)                                                                                         \
   X(Exit)                                                                                          \
   X(Leave)                                                                                         \
-  X(End) X(TokenError) X(Jump) X(JumpIfZero) X(RunCode) X(IfRun) X(ChooseRun) X(WhileRun)          \
-      X(LoopTest) X(LoopCheck) X(Yield) X(HostCall)
+  X(End)                                                                                           \
+  X(TokenError) X(Jump) X(JumpIfZero) X(RunCode) X(IfRun) X(ChooseRun) X(WhileRun) X(LoopTest)     \
+      X(LoopCheck) X(Yield) X(HostCall)
 
 #define VORN_OP_ENUMERATOR(Code) Code,
 
@@ -106,6 +109,14 @@ enum : uint8_t {
   kStoresResult,
   kStoresOnly
 };
+
+// The Kind of a HostCall (flags). The literal held back beneath the word's
+// operands is not on the stack, yet it is the top when the word ends its run
+// (kHostTopBelow), and still the top when the runtime stops after a word that
+// pushes nothing (kHostTopAfter): the engine pushes B then. Holding it back
+// lets a literal name stay an operand of "=" after the word.
+inline constexpr uint8_t kHostTopBelow = 1;
+inline constexpr uint8_t kHostTopAfter = 2;
 
 // The Kind of the JumpIfZero of a "?" compiled in place: when converting
 // the condition stops the runtime, the word still pushes the default value

@@ -103,6 +103,27 @@ TEST_F(HostWords, RedefiningReplacesTheFunction) {
   EXPECT_EQ(host.runtime.RunText("1 2 sub"), 200);
 }
 
+// Code compiled with a word relies on its effect on the stack: a block that
+// already ran must still run as it did once the host tries other counts.
+TEST_F(HostWords, RedefiningWithOtherCountsIsRefused) {
+  const char* script = "b { 5 6 7 { 9 1 sub } ! 1 2 3 + + + } = ; b $ !";
+  EXPECT_EQ(host.runtime.RunText(script), 14);
+  auto nothing = [](WordCall&) {};
+  EXPECT_THROW(host.runtime.DefineWord("sub", 8, 0, nothing), std::invalid_argument);
+  EXPECT_THROW(host.runtime.DefineWord("sub", 2, 0, nothing), std::invalid_argument);
+  EXPECT_EQ(host.runtime.RunText("b $ ! b $ !"), 14);
+}
+
+TEST_F(HostWords, TypedPushesConvertAsValuesDo) {
+  host.runtime.DefineWord("typed", 0, 3, [](WordCall& call) {
+    call.PushInt(-7);
+    call.PushFloat(0.1);
+    call.PushString("text");
+  });
+  EXPECT_EQ(host.runtime.RunText("typed println println println 0"), 0);
+  EXPECT_EQ(host.Take(), "text\r\n0.1\r\n-7\r\n");
+}
+
 TEST(EmbedHostWordNames, KeywordsAndNonWordsAreRefused) {
   Runtime runtime{Runtime::OutputCallback()};
   auto nothing = [](WordCall&) {};

@@ -17,25 +17,25 @@ namespace vorn {
 namespace {
 
 // The words every run here has: "sub" (a - b), "fail" (ends the run when its
-// operand is 0, else pushes it), "pair" (two results).
+// operand is 0, else pushes it), "pair" (two results), "halt" (stops the
+// runtime, as a host's interrupt does).
 TVornHostWords MakeWords() {
   TVornHostWords words;
-  words.Define({"sub", 2, 1, [](TVornRuntime& runtime, TVornHostCall& call) {
-                  int32_t left = call.Operands[0].AsInt(runtime);
-                  int32_t right = call.Operands[1].AsInt(runtime);
-                  call.Results[0] = TVornObject(left - right);
+  words.Define({"sub", 2, 1, [](TVornRuntime&, TVornHostCall& call) {
+                  int32_t right = call.PopInt();
+                  int32_t left = call.PopInt();
+                  call.PushResult(TVornObject(left - right));
                 }});
   words.Define({"fail", 1, 1, [](TVornRuntime& runtime, TVornHostCall& call) {
-                  if (call.Operands[0].AsInt(runtime) == 0) {
-                    call.Failed = true;
-                    call.Error = "zero";
-                  }
-                  call.Results[0] = call.Operands[0];
+                  TVornObject operand = call.PopOperand();
+                  if (operand.AsInt(runtime) == 0) call.Fail("zero");
+                  call.PushResult(std::move(operand));
                 }});
   words.Define({"pair", 0, 2, [](TVornRuntime&, TVornHostCall& call) {
-                  call.Results[0] = TVornObject(1);
-                  call.Results[1] = TVornObject(TVornText("two"));
+                  call.PushResult(TVornObject(1));
+                  call.PushResult(TVornObject(TVornText("two")));
                 }});
+  words.Define({"halt", 0, 0, [](TVornRuntime& runtime, TVornHostCall&) { runtime.Stop(); }});
   return words;
 }
 
@@ -114,6 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
         TReadingCase{"i 0 = ; { i i $ 1 + = ; i $ 3 sub fail ; } { i $ 5 < } while", kAll},
         TReadingCase{"x { 0 fail } = ; x $ int x $ float x $ string", kAll},
         TReadingCase{"{ 1 2 sub } ! { 0 fail } ! { pair } ! . .", kAll},
+        // What lies beneath a word's operands is the run's result when the
+        // word ends the run or the runtime stops after it: literals too.
+        TReadingCase{"x { 7 0 fail } ! = ; x $ 1 +", kAll},
+        TReadingCase{"x 2 0 fail = ; x $", kAll}, TReadingCase{"x 5 halt", kAll},
+        TReadingCase{"{ 6 halt } ! 1 +", kAll}, TReadingCase{"{ 4 1 fail } ! 9", kAll},
         // Budgets.
         TReadingCase{"i 0 = ; { i i $ 1 + = ; } { 1 } while", 21},
         TReadingCase{"i 0 = ; { i i $ 1 + = ; } { 1 } while", 0},

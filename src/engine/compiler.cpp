@@ -335,9 +335,9 @@ bool TVornCompiler::Step(TLevel& level) {
     if (token.HasEscapes) {
       std::string decoded;
       DecodeString(bytes, decoded);
-      level.PushLiteral(TVornObject(vkString, SharedLiteral(decoded)));
+      level.PushLiteral(TVornObject(SharedLiteral(decoded)));
     } else {
-      level.PushLiteral(TVornObject(vkString, SharedLiteral(bytes)));
+      level.PushLiteral(TVornObject(SharedLiteral(bytes)));
     }
     return true;
   case tkBlock: {
@@ -363,7 +363,7 @@ bool TVornCompiler::Step(TLevel& level) {
       HostWord(level, host);
       return true;
     }
-    level.PushLiteral(TVornObject(vkString, SharedLiteral(bytes)));
+    level.PushLiteral(TVornObject(SharedLiteral(bytes)));
     return true;
   }
   Word(level, word);

@@ -22,6 +22,10 @@ namespace {
 // literals on its stack, and the compiler holds each of them back. A slot on
 // the stack is marked by a kind that no value has, with the op that pushed
 // it in the payload (programs never come near 2^32 ops).
+//
+// A slot may also be the value of "$" on a literal name whose op is held
+// back (see TVornCompiler::EmitHeldRead): on the stack as far as the run
+// goes, with the name kept in place under another kind no value has.
 class TSlot {
 public:
   static TSlot OfLiteral(TVornObject value) { return TSlot(std::move(value)); }
@@ -32,7 +36,18 @@ public:
     return slot;
   }
 
-  bool IsLiteral() const { return Value.Kind != kOnStack; }
+  bool IsLiteral() const { return Value.Kind >= 0; }
+  bool IsHeldRead() const { return Value.Kind == kHeldRead; }
+  // A literal name becomes the value read under it, its op held back.
+  void HoldRead() { Value.Kind = kHeldRead; }
+  // The name of a held read, taken out for the op that reads it; the slot
+  // stays on the stack until it is dropped.
+  TVornObject TakeName() {
+    TVornObject name = std::move(Value);
+    name.Kind = vkString;
+    Value.Kind = kOnStack;
+    return name;
+  }
   // For a slot on the stack: the op that pushed it (SIZE_MAX if none did).
   size_t Producer() const {
     auto producer = static_cast<uint32_t>(Value.IntValue);
@@ -44,6 +59,7 @@ public:
 
 private:
   static constexpr int32_t kOnStack = -1;
+  static constexpr int32_t kHeldRead = -2;
   TSlot() = default;
   explicit TSlot(TVornObject value) : Value(std::move(value)) {}
 };
@@ -131,10 +147,16 @@ TVornOpCode FormOf(TVornWord word, TVornSource left, TVornSource right) {
 
 // A string literal that spells an integer, taken by a word that only uses
 // its number, is that integer.
-void ReadAsNumber(TSlot& slot) {
+inline void ReadAsNumber(TSlot& slot) {
   int32_t value = 0;
   if (slot.IsLiteral() && slot.Value.Kind == vkString && SpellsInt(slot.Value.Text.View(), value))
     slot.Value = TVornObject(value);
+}
+
+// Whether "$" of this literal can be held back as the read of a variable it
+// names (see ReadJustBefore).
+bool NamesVariable(const TSlot& slot) {
+  return slot.IsLiteral() && slot.Value.Kind == vkString && slot.Value.Text.Rep() != nullptr;
 }
 
 // Whether `slot` was pushed by the last op of `ops`, a read of a variable
@@ -151,6 +173,13 @@ TVornObject TakeRead(std::vector<TVornOp>& ops) {
   TVornObject name = std::move(ops.back().A);
   ops.pop_back();
   return name;
+}
+
+// Whether a word's op can read the variable of this operand itself: its
+// read is held back (see TVornCompiler::EmitHeldRead), or is the op just
+// before.
+bool ReadsInPlace(const std::vector<TVornOp>& ops, const TSlot& slot) {
+  return slot.IsHeldRead() || ReadJustBefore(ops, slot);
 }
 
 // Whether "/" with these operands surely takes the floating path or has a
@@ -284,11 +313,27 @@ bool TVornCompiler::Compile(TVornProgram& program, size_t tokens) {
   return top_->Done;
 }
 
-size_t TVornCompiler::Emit(TVornOpCode code) {
+inline size_t TVornCompiler::Emit(TVornOpCode code) {
+  if (heldRead_) EmitHeldRead();
   TVornOp& op = ops_->emplace_back();
   op.Code = code;
   op.Scope = current_->Scope;
   return ops_->size() - 1;
+}
+
+// "$" of a literal name holds its read back: the word after it mostly
+// takes the read into its own op (see ReadJustBefore), and then no op is
+// built for it only to be taken back out. Any op emitted first, and any
+// word that looks at the op before it, emits the read here, in its place.
+void TVornCompiler::EmitHeldRead() {
+  TLevel& level = *heldRead_;
+  heldRead_ = nullptr;
+  TSlot& slot = level.Stack[heldIndex_];
+  TVornOp& op = ops_->emplace_back();
+  op.Code = FormOf(TVornWord::Get, kFromLiteral, kFromStack);
+  op.Scope = level.Scope;
+  op.A = slot.TakeName();
+  slot = TSlot::OnStack(ops_->size() - 1);
 }
 
 // The text of a word or string literal, shared with equal literals. Code
@@ -360,6 +405,7 @@ bool TVornCompiler::Step(TLevel& level) {
   if (word == TVornWord::None) {
     int32_t host = runtime_.HostWords ? runtime_.HostWords->Find(bytes) : -1;
     if (host >= 0) {
+      if (heldRead_) EmitHeldRead();
       HostWord(level, host);
       return true;
     }
@@ -381,6 +427,12 @@ bool TVornCompiler::ClearsResultOfLastOp(const TLevel& level) const {
 }
 
 void TVornCompiler::Word(TLevel& level, TVornWord word) {
+  if (InfoOf(word).Role == TVornRole::Value) {
+    ValueWord(level, word);
+    return;
+  }
+  // These words emit ops or fold into the op before them.
+  if (heldRead_) EmitHeldRead();
   switch (word) {
   case TVornWord::Clear:
     if (level.OnStack == 1 && ClearsResultOfLastOp(level)) {
@@ -399,13 +451,14 @@ void TVornCompiler::Word(TLevel& level, TVornWord word) {
   case TVornWord::If: IfWord(level); return;
   case TVornWord::Choose: ChooseWord(level); return;
   case TVornWord::While: WhileWord(level); return;
-  default: ValueWord(level, word); return;
+  default: return;
   }
 }
 
 // The run ends here: its result is its top value, which must be on the
 // stack; what lies beneath it is dropped with the run.
 void TVornCompiler::Finish(TLevel& level, bool tokenError) {
+  if (heldRead_) EmitHeldRead();
   if (!level.Stack.empty()) level.Materialise(*ops_, level.Size() - 1);
   if (tokenError) NoteSite(level, Emit(TVornOpCode::TokenError));
   if (level.Inline) {
@@ -442,31 +495,51 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
     Emit(FormOf(word, kFromStack, kFromStack));
     return;
   }
+  std::vector<TSlot>& stack = level.Stack;
+  if (word == TVornWord::Get && !stack.empty() && NamesVariable(stack.back())) {
+    if (heldRead_) EmitHeldRead();
+    stack.back().HoldRead();
+    ++level.OnStack;
+    heldRead_ = &level;
+    heldIndex_ = stack.size() - 1;
+    return;
+  }
   // Operands missing from the stack are default values, as popping an
   // empty stack gives them.
-  while (level.Size() < pops)
-    level.Stack.insert(level.Stack.begin(), TSlot::OfLiteral(TVornObject()));
-  const size_t first = level.Size() - pops;
+  if (stack.size() < pops) {
+    if (heldRead_) EmitHeldRead();
+    while (stack.size() < pops)
+      stack.insert(stack.begin(), TSlot::OfLiteral(TVornObject()));
+  }
+  const size_t first = stack.size() - pops;
+  // A read held back beneath the operands comes before this word's op.
+  if (heldRead_ && heldIndex_ < first) EmitHeldRead();
   // A block operand runs code when it is converted, and a word without a
   // literal form takes all its operands from the stack.
   bool runsCode = false;
-  for (size_t i = first; i < level.Size(); ++i) {
-    TSlot& slot = level.Stack[i];
-    if (slot.IsLiteral() && (slot.Value.Kind == vkBlock || info.Literal == TVornLiteralForm::No))
+  for (size_t i = first; i < stack.size(); ++i) {
+    TSlot& slot = stack[i];
+    if (slot.IsLiteral() && (slot.Value.Kind == vkBlock || info.Literal == TVornLiteralForm::No)) {
+      if (heldRead_) EmitHeldRead();
       level.Materialise(*ops_, i);
+    }
     runsCode = runsCode || !slot.IsLiteral();
   }
-  TSlot& left = level.Stack[first];
-  TSlot& right = level.Stack[first + pops - 1]; // the same slot for one operand
+  TSlot& left = stack[first];
+  TSlot& right = stack[first + pops - 1]; // the same slot for one operand
   bool mayEnd = word == TVornWord::Divide && !CannotDivideByZero(left, right);
-  if ((runsCode && info.Pushes == 0) || mayEnd) level.MaterialiseBelow(*ops_, pops);
+  if ((runsCode && info.Pushes == 0) || mayEnd) {
+    if (heldRead_) EmitHeldRead();
+    level.MaterialiseBelow(*ops_, pops);
+  }
   if (info.Literal == TVornLiteralForm::Number) {
     ReadAsNumber(left);
     ReadAsNumber(right);
   }
-  bool allLiteral = left.IsLiteral() && right.IsLiteral();
+  const bool leftLiteral = left.IsLiteral();
+  const bool rightLiteral = right.IsLiteral();
 
-  if (allLiteral && info.Pure && !mayEnd) {
+  if (leftLiteral && rightLiteral && info.Pure && !mayEnd) {
     // Worked out ahead: no operand is a block, so no code runs.
     TFoldStack fold;
     fold.Push(std::move(left.Value));
@@ -477,33 +550,39 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
     return;
   }
 
-  if (word == TVornWord::Set && left.IsLiteral() && left.Value.Kind == vkString &&
-      left.Value.Text.Rep() && !right.IsLiteral() && !ops_->empty() &&
-      right.Producer() == ops_->size() - 1 && FoldsStore(ops_->back())) {
+  if (word == TVornWord::Set && !rightLiteral && NamesVariable(left)) {
     // "name =" of the value the op just before computed: that op stores it.
-    TVornOp& producer = ops_->back();
-    producer.Kind = kStoresResult;
-    producer.C = std::move(left.Value.Text);
-    level.DropFrom(first);
-    level.PushComputed(ops_->size() - 1);
-    return;
+    if (heldRead_) EmitHeldRead();
+    if (right.Producer() == ops_->size() - 1 && FoldsStore(ops_->back())) {
+      TVornOp& producer = ops_->back();
+      producer.Kind = kStoresResult;
+      producer.C = std::move(left.Value.Text);
+      level.DropFrom(first);
+      level.PushComputed(ops_->size() - 1);
+      return;
+    }
   }
 
-  TVornSource leftSource = left.IsLiteral() ? kFromLiteral : kFromStack;
-  TVornSource rightSource = right.IsLiteral() ? kFromLiteral : kFromStack;
+  TVornSource leftSource = leftLiteral ? kFromLiteral : kFromStack;
+  TVornSource rightSource = rightLiteral ? kFromLiteral : kFromStack;
   TVornObject leftName, rightName;
+  auto takeRead = [this](TSlot& slot) {
+    if (!slot.IsHeldRead()) return TakeRead(*ops_);
+    heldRead_ = nullptr;
+    return slot.TakeName();
+  };
   // A variable read by the op just before (or by the two just before, in
   // order) is read by this word's op itself, at the same point in time.
-  if (pops == 2 && ReadJustBefore(*ops_, right)) {
+  if (pops == 2 && ReadsInPlace(*ops_, right)) {
     rightSource = kFromVariable;
-    rightName = TakeRead(*ops_);
+    rightName = takeRead(right);
     if (ReadJustBefore(*ops_, left)) {
       leftSource = kFromVariable;
       leftName = TakeRead(*ops_);
     }
-  } else if ((pops == 1 || right.IsLiteral()) && ReadJustBefore(*ops_, left)) {
+  } else if ((pops == 1 || rightLiteral) && ReadsInPlace(*ops_, left)) {
     leftSource = kFromVariable;
-    leftName = TakeRead(*ops_);
+    leftName = takeRead(left);
   }
 
   size_t emitted = Emit(FormOf(word, leftSource, rightSource));

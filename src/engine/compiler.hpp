@@ -67,6 +67,7 @@ private:
   size_t EmitJumpIfZero(size_t producer, uint8_t kind);
   bool CanInline(const TVornObject& code) const;
   size_t Emit(TVornOpCode code);
+  void EmitHeldRead();
   TVornText SharedLiteral(std::string_view bytes);
   void PatchToHere(size_t op);
 
@@ -77,6 +78,9 @@ private:
   std::unique_ptr<TLevel> top_;
   const bool guarded_;
   size_t depth_ = 0; // nested runs compiled in place around the current one
+  // The level and stack slot of a read held back (see EmitHeldRead).
+  TLevel* heldRead_ = nullptr;
+  size_t heldIndex_ = 0;
 };
 
 // The whole program of a text.

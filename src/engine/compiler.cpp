@@ -14,6 +14,9 @@ namespace vorn {
 
 namespace {
 
+// The ops a program is first given room for (see CompileProgram).
+constexpr size_t kOpsOfShortCode = 8;
+
 // A value the run's stack holds at a point of the text: either already on
 // the runtime stack (computed by an op, or a literal put there), or a
 // literal of the text not put there yet.
@@ -28,7 +31,7 @@ namespace {
 // goes, with the name kept in place under another kind no value has.
 class TSlot {
 public:
-  static TSlot OfLiteral(TVornObject value) { return TSlot(std::move(value)); }
+  static TSlot OfLiteral(TVornObject&& value) { return TSlot(std::move(value)); }
   static TSlot OnStack(size_t producer) {
     TSlot slot;
     slot.Value.Kind = kOnStack;
@@ -61,7 +64,7 @@ private:
   static constexpr int32_t kOnStack = -1;
   static constexpr int32_t kHeldRead = -2;
   TSlot() = default;
-  explicit TSlot(TVornObject value) : Value(std::move(value)) {}
+  explicit TSlot(TVornObject&& value) : Value(std::move(value)) {}
 };
 static_assert(sizeof(TSlot) == sizeof(TVornObject));
 
@@ -229,7 +232,7 @@ struct TVornCompiler::TLevel {
       count += Stack[i].IsLiteral() ? 0 : 1;
     return count;
   }
-  void PushLiteral(TVornObject value) { Stack.push_back(TSlot::OfLiteral(std::move(value))); }
+  void PushLiteral(TVornObject&& value) { Stack.push_back(TSlot::OfLiteral(std::move(value))); }
   void PushComputed(size_t producer) {
     Stack.push_back(TSlot::OnStack(producer));
     ++OnStack;
@@ -602,7 +605,7 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   if (info.Pushes == 0) return;
   // "=" of a literal value pushes that value: it can stay held back.
   if (word == TVornWord::Set && leftSource == kFromLiteral && rightSource == kFromLiteral) {
-    level.PushLiteral(op.B);
+    level.PushLiteral(TVornObject(op.B));
     return;
   }
   level.PushComputed(emitted);
@@ -792,6 +795,9 @@ void TVornCompiler::WhileWord(TLevel& level) {
 TVornProgram* CompileProgram(TVornRuntime& runtime, const TVornText& text, bool keptWithText,
                              bool guarded) {
   auto program = std::make_unique<TVornProgram>();
+  // Room for the ops of a short text at once, rather than grown op by op:
+  // most code kept with a text is a small block.
+  program->Ops.reserve(kOpsOfShortCode);
   TVornCompiler compiler(runtime, text, keptWithText, guarded);
   compiler.Compile(*program, SIZE_MAX);
   program->Ops.shrink_to_fit();

@@ -27,7 +27,7 @@ constexpr size_t kOpsOfShortCode = 8;
 // it in the payload (programs never come near 2^32 ops).
 //
 // A slot may also be the value of "$" on a literal name whose op is held
-// back (see TVornCompiler::EmitHeldRead): on the stack as far as the run
+// back (see TVornCompiler::EmitHeldReads): on the stack as far as the run
 // goes, with the name kept in place under another kind no value has.
 class TSlot {
 public:
@@ -179,7 +179,7 @@ TVornObject TakeRead(std::vector<TVornOp>& ops) {
 }
 
 // Whether a word's op can read the variable of this operand itself: its
-// read is held back (see TVornCompiler::EmitHeldRead), or is the op just
+// read is held back (see TVornCompiler::EmitHeldReads), or is the op just
 // before.
 bool ReadsInPlace(const std::vector<TVornOp>& ops, const TSlot& slot) {
   return slot.IsHeldRead() || ReadJustBefore(ops, slot);
@@ -317,7 +317,7 @@ bool TVornCompiler::Compile(TVornProgram& program, size_t tokens) {
 }
 
 inline size_t TVornCompiler::Emit(TVornOpCode code) {
-  if (heldRead_) EmitHeldRead();
+  if (heldCount_) EmitHeldReads();
   TVornOp& op = ops_->emplace_back();
   op.Code = code;
   op.Scope = current_->Scope;
@@ -326,15 +326,21 @@ inline size_t TVornCompiler::Emit(TVornOpCode code) {
 
 // "$" of a literal name holds its read back: the word after it mostly
 // takes the read into its own op (see ReadJustBefore), and then no op is
-// built for it only to be taken back out. Any op emitted first, and any
-// word that looks at the op before it, emits the read here, in its place.
-void TVornCompiler::EmitHeldRead() {
-  TLevel& level = *heldRead_;
-  heldRead_ = nullptr;
-  TSlot& slot = level.Stack[heldIndex_];
+// built for it only to be taken back out; a word of two operands can take
+// two such reads in a row. Any op emitted first, and any word that looks at
+// the op before it, emits the reads here, in their order and place.
+void TVornCompiler::EmitHeldReads() {
+  while (heldCount_ > 0)
+    EmitOldestHeldRead();
+}
+
+void TVornCompiler::EmitOldestHeldRead() {
+  TSlot& slot = heldLevel_->Stack[held_[0]];
+  held_[0] = held_[1];
+  --heldCount_;
   TVornOp& op = ops_->emplace_back();
   op.Code = FormOf(TVornWord::Get, kFromLiteral, kFromStack);
-  op.Scope = level.Scope;
+  op.Scope = heldLevel_->Scope;
   op.A = slot.TakeName();
   slot = TSlot::OnStack(ops_->size() - 1);
 }
@@ -408,7 +414,7 @@ bool TVornCompiler::Step(TLevel& level) {
   if (word == TVornWord::None) {
     int32_t host = runtime_.HostWords ? runtime_.HostWords->Find(bytes) : -1;
     if (host >= 0) {
-      if (heldRead_) EmitHeldRead();
+      if (heldCount_) EmitHeldReads();
       HostWord(level, host);
       return true;
     }
@@ -435,7 +441,7 @@ void TVornCompiler::Word(TLevel& level, TVornWord word) {
     return;
   }
   // These words emit ops or fold into the op before them.
-  if (heldRead_) EmitHeldRead();
+  if (heldCount_) EmitHeldReads();
   switch (word) {
   case TVornWord::Clear:
     if (level.OnStack == 1 && ClearsResultOfLastOp(level)) {
@@ -461,7 +467,7 @@ void TVornCompiler::Word(TLevel& level, TVornWord word) {
 // The run ends here: its result is its top value, which must be on the
 // stack; what lies beneath it is dropped with the run.
 void TVornCompiler::Finish(TLevel& level, bool tokenError) {
-  if (heldRead_) EmitHeldRead();
+  if (heldCount_) EmitHeldReads();
   if (!level.Stack.empty()) level.Materialise(*ops_, level.Size() - 1);
   if (tokenError) NoteSite(level, Emit(TVornOpCode::TokenError));
   if (level.Inline) {
@@ -500,30 +506,31 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   }
   std::vector<TSlot>& stack = level.Stack;
   if (word == TVornWord::Get && !stack.empty() && NamesVariable(stack.back())) {
-    if (heldRead_) EmitHeldRead();
+    if (heldCount_ == kMostHeldReads) EmitOldestHeldRead();
     stack.back().HoldRead();
     ++level.OnStack;
-    heldRead_ = &level;
-    heldIndex_ = stack.size() - 1;
+    heldLevel_ = &level;
+    held_[heldCount_++] = stack.size() - 1;
     return;
   }
   // Operands missing from the stack are default values, as popping an
   // empty stack gives them.
   if (stack.size() < pops) {
-    if (heldRead_) EmitHeldRead();
+    if (heldCount_) EmitHeldReads();
     while (stack.size() < pops)
       stack.insert(stack.begin(), TSlot::OfLiteral(TVornObject()));
   }
   const size_t first = stack.size() - pops;
   // A read held back beneath the operands comes before this word's op.
-  if (heldRead_ && heldIndex_ < first) EmitHeldRead();
+  while (heldCount_ > 0 && held_[0] < first)
+    EmitOldestHeldRead();
   // A block operand runs code when it is converted, and a word without a
   // literal form takes all its operands from the stack.
   bool runsCode = false;
   for (size_t i = first; i < stack.size(); ++i) {
     TSlot& slot = stack[i];
     if (slot.IsLiteral() && (slot.Value.Kind == vkBlock || info.Literal == TVornLiteralForm::No)) {
-      if (heldRead_) EmitHeldRead();
+      if (heldCount_) EmitHeldReads();
       level.Materialise(*ops_, i);
     }
     runsCode = runsCode || !slot.IsLiteral();
@@ -532,7 +539,7 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   TSlot& right = stack[first + pops - 1]; // the same slot for one operand
   bool mayEnd = word == TVornWord::Divide && !CannotDivideByZero(left, right);
   if ((runsCode && info.Pushes == 0) || mayEnd) {
-    if (heldRead_) EmitHeldRead();
+    if (heldCount_) EmitHeldReads();
     level.MaterialiseBelow(*ops_, pops);
   }
   if (info.Literal == TVornLiteralForm::Number) {
@@ -555,7 +562,7 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
 
   if (word == TVornWord::Set && !rightLiteral && NamesVariable(left)) {
     // "name =" of the value the op just before computed: that op stores it.
-    if (heldRead_) EmitHeldRead();
+    if (heldCount_) EmitHeldReads();
     if (right.Producer() == ops_->size() - 1 && FoldsStore(ops_->back())) {
       TVornOp& producer = ops_->back();
       producer.Kind = kStoresResult;
@@ -569,9 +576,10 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   TVornSource leftSource = leftLiteral ? kFromLiteral : kFromStack;
   TVornSource rightSource = rightLiteral ? kFromLiteral : kFromStack;
   TVornObject leftName, rightName;
+  // An operand's read held back is the newest one held.
   auto takeRead = [this](TSlot& slot) {
     if (!slot.IsHeldRead()) return TakeRead(*ops_);
-    heldRead_ = nullptr;
+    --heldCount_;
     return slot.TakeName();
   };
   // A variable read by the op just before (or by the two just before, in
@@ -579,9 +587,9 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   if (pops == 2 && ReadsInPlace(*ops_, right)) {
     rightSource = kFromVariable;
     rightName = takeRead(right);
-    if (ReadJustBefore(*ops_, left)) {
+    if (ReadsInPlace(*ops_, left)) {
       leftSource = kFromVariable;
-      leftName = TakeRead(*ops_);
+      leftName = takeRead(left);
     }
   } else if ((pops == 1 || rightLiteral) && ReadsInPlace(*ops_, left)) {
     leftSource = kFromVariable;

@@ -67,7 +67,8 @@ private:
   size_t EmitJumpIfZero(size_t producer, uint8_t kind);
   bool CanInline(const TVornObject& code) const;
   size_t Emit(TVornOpCode code);
-  void EmitHeldRead();
+  void EmitHeldReads();
+  void EmitOldestHeldRead();
   TVornText SharedLiteral(std::string_view bytes);
   void PatchToHere(size_t op);
 
@@ -78,9 +79,12 @@ private:
   std::unique_ptr<TLevel> top_;
   const bool guarded_;
   size_t depth_ = 0; // nested runs compiled in place around the current one
-  // The level and stack slot of a read held back (see EmitHeldRead).
-  TLevel* heldRead_ = nullptr;
-  size_t heldIndex_ = 0;
+  // Reads held back (see EmitHeldReads): their level, and their stack
+  // slots, oldest first.
+  static constexpr size_t kMostHeldReads = 2;
+  TLevel* heldLevel_ = nullptr;
+  size_t held_[kMostHeldReads] = {};
+  size_t heldCount_ = 0;
 };
 
 // The whole program of a text.

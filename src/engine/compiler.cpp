@@ -6,7 +6,9 @@
 
 #include "core/host_words.hpp"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <functional>
 #include <string>
 
@@ -24,7 +26,10 @@ constexpr size_t kOpsOfShortCode = 8;
 // A slot is no larger than a value: a script may leave millions of
 // literals on its stack, and the compiler holds each of them back. A slot on
 // the stack is marked by a kind that no value has, with the op that pushed
-// it in the payload (programs never come near 2^32 ops).
+// it in the payload. Ops are numbered across all the parts of a script
+// compiled a part at a time (see TVornCompiler::partBase_): a value
+// computed in an earlier part was pushed by no op of the part being
+// compiled, though an op of it may sit at the same index.
 //
 // A slot may also be the value of "$" on a literal name whose op is held
 // back (see TVornCompiler::EmitHeldReads): on the stack as far as the run
@@ -35,7 +40,7 @@ public:
   static TSlot OnStack(size_t producer) {
     TSlot slot;
     slot.Value.Kind = kOnStack;
-    slot.Value.IntValue = static_cast<int32_t>(static_cast<uint32_t>(producer));
+    slot.Value.FloatValue = std::bit_cast<double>(uint64_t{producer});
     return slot;
   }
 
@@ -48,14 +53,11 @@ public:
   TVornObject TakeName() {
     TVornObject name = std::move(Value);
     name.Kind = vkString;
-    Value.Kind = kOnStack;
+    *this = OnStack(SIZE_MAX);
     return name;
   }
   // For a slot on the stack: the op that pushed it (SIZE_MAX if none did).
-  size_t Producer() const {
-    auto producer = static_cast<uint32_t>(Value.IntValue);
-    return producer == UINT32_MAX ? SIZE_MAX : producer;
-  }
+  size_t Producer() const { return static_cast<size_t>(std::bit_cast<uint64_t>(Value.FloatValue)); }
 
   // The literal's value (only for a literal).
   TVornObject Value;
@@ -162,10 +164,10 @@ bool NamesVariable(const TSlot& slot) {
   return slot.IsLiteral() && slot.Value.Kind == vkString && slot.Value.Text.Rep() != nullptr;
 }
 
-// Whether `slot` was pushed by the last op of `ops`, a read of a variable
-// named by a string literal ("name $").
-bool ReadJustBefore(const std::vector<TVornOp>& ops, const TSlot& slot) {
-  return !slot.IsLiteral() && !ops.empty() && slot.Producer() == ops.size() - 1 &&
+// Whether `slot` was pushed by the last op of `ops`, numbered `lastOp`, a
+// read of a variable named by a string literal ("name $").
+bool ReadJustBefore(const std::vector<TVornOp>& ops, size_t lastOp, const TSlot& slot) {
+  return !slot.IsLiteral() && !ops.empty() && slot.Producer() == lastOp &&
          ops.back().Code == FormOf(TVornWord::Get, kFromLiteral, kFromStack) &&
          ops.back().Kind == kPushesResult && ops.back().A.Kind == vkString &&
          ops.back().A.Text.Rep() != nullptr;
@@ -181,8 +183,8 @@ TVornObject TakeRead(std::vector<TVornOp>& ops) {
 // Whether a word's op can read the variable of this operand itself: its
 // read is held back (see TVornCompiler::EmitHeldReads), or is the op just
 // before.
-bool ReadsInPlace(const std::vector<TVornOp>& ops, const TSlot& slot) {
-  return slot.IsHeldRead() || ReadJustBefore(ops, slot);
+bool ReadsInPlace(const std::vector<TVornOp>& ops, size_t lastOp, const TSlot& slot) {
+  return slot.IsHeldRead() || ReadJustBefore(ops, lastOp, slot);
 }
 
 // Whether "/" with these operands surely takes the floating path or has a
@@ -306,10 +308,13 @@ bool TVornCompiler::Compile(TVornProgram& program, size_t tokens) {
   program.Source = top_->Text.View();
   program.CountsRuns = runtime_.CountsRuns();
   ops_ = &program.Ops;
+  // The ops of earlier parts that the caller took out of the program.
+  partBase_ = opsCompiled_ - std::min(opsCompiled_, program.Ops.size());
   current_ = top_.get();
   for (size_t i = 0; i < tokens && !top_->Done; ++i)
     Step(*top_);
   if (!top_->Done) Emit(TVornOpCode::Yield);
+  opsCompiled_ = partBase_ + ops_->size();
   program_ = nullptr;
   ops_ = nullptr;
   current_ = nullptr;
@@ -342,7 +347,7 @@ void TVornCompiler::EmitOldestHeldRead() {
   op.Code = FormOf(TVornWord::Get, kFromLiteral, kFromStack);
   op.Scope = heldLevel_->Scope;
   op.A = slot.TakeName();
-  slot = TSlot::OnStack(ops_->size() - 1);
+  slot = TSlot::OnStack(LastOp());
 }
 
 // The text of a word or string literal, shared with equal literals. Code
@@ -430,7 +435,7 @@ bool TVornCompiler::Step(TLevel& level) {
 bool TVornCompiler::ClearsResultOfLastOp(const TLevel& level) const {
   for (const TSlot& slot : level.Stack)
     if (!slot.IsLiteral())
-      return !ops_->empty() && slot.Producer() == ops_->size() - 1 &&
+      return !ops_->empty() && slot.Producer() == LastOp() &&
              WordOfOp(ops_->back().Code) != TVornWord::None;
   return false;
 }
@@ -563,12 +568,12 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   if (word == TVornWord::Set && !rightLiteral && NamesVariable(left)) {
     // "name =" of the value the op just before computed: that op stores it.
     if (heldCount_) EmitHeldReads();
-    if (right.Producer() == ops_->size() - 1 && FoldsStore(ops_->back())) {
+    if (!ops_->empty() && right.Producer() == LastOp() && FoldsStore(ops_->back())) {
       TVornOp& producer = ops_->back();
       producer.Kind = kStoresResult;
       producer.C = std::move(left.Value.Text);
       level.DropFrom(first);
-      level.PushComputed(ops_->size() - 1);
+      level.PushComputed(LastOp());
       return;
     }
   }
@@ -584,14 +589,14 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   };
   // A variable read by the op just before (or by the two just before, in
   // order) is read by this word's op itself, at the same point in time.
-  if (pops == 2 && ReadsInPlace(*ops_, right)) {
+  if (pops == 2 && ReadsInPlace(*ops_, LastOp(), right)) {
     rightSource = kFromVariable;
     rightName = takeRead(right);
-    if (ReadsInPlace(*ops_, left)) {
+    if (ReadsInPlace(*ops_, LastOp(), left)) {
       leftSource = kFromVariable;
       leftName = takeRead(left);
     }
-  } else if ((pops == 1 || rightLiteral) && ReadsInPlace(*ops_, left)) {
+  } else if ((pops == 1 || rightLiteral) && ReadsInPlace(*ops_, LastOp(), left)) {
     leftSource = kFromVariable;
     leftName = takeRead(left);
   }
@@ -616,7 +621,7 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
     level.PushLiteral(TVornObject(op.B));
     return;
   }
-  level.PushComputed(emitted);
+  level.PushComputed(partBase_ + emitted);
 }
 
 // A word the host defined: its operands go on the stack and it pushes its
@@ -637,7 +642,7 @@ void TVornCompiler::HostWord(TLevel& level, int32_t index) {
   level.EndingOps.push_back(emitted);
   NoteSite(level, emitted);
   for (size_t i = 0; i < word.Pushes; ++i)
-    level.PushComputed(emitted);
+    level.PushComputed(partBase_ + emitted);
 }
 
 bool TVornCompiler::CanInline(const TVornObject& code) const {
@@ -682,9 +687,9 @@ size_t TVornCompiler::InlineRun(TLevel& outer, uint8_t kind, const TVornObject& 
 // The test of "if", "?" or "while" on the value computed last (by the op
 // `producer`, when known): folded into that op where it can be.
 size_t TVornCompiler::EmitJumpIfZero(size_t producer, uint8_t kind) {
-  if (producer != SIZE_MAX && producer == ops_->size() - 1 && FoldsJump(ops_->back())) {
+  if (!ops_->empty() && producer == LastOp() && FoldsJump(ops_->back())) {
     ops_->back().Kind = kJumpsIfZero;
-    return producer;
+    return ops_->size() - 1;
   }
   size_t jump = Emit(TVornOpCode::JumpIfZero);
   (*ops_)[jump].Kind = kind;
@@ -789,9 +794,9 @@ void TVornCompiler::WhileWord(TLevel& level) {
   InlineRun(level, TVornFrame::DropResult, pass.Value);
   PatchToHere(toTest);
   size_t producer = InlineRun(level, TVornFrame::LoopTest, test.Value);
-  if (producer != SIZE_MAX && producer == ops_->size() - 1 && FoldsJump(ops_->back())) {
+  if (!ops_->empty() && producer == LastOp() && FoldsJump(ops_->back())) {
     ops_->back().Kind = kJumpsBackUnlessZero;
-    ops_->back().Arg = static_cast<int32_t>(bodyStart) - static_cast<int32_t>(producer);
+    ops_->back().Arg = static_cast<int32_t>(bodyStart) - static_cast<int32_t>(ops_->size() - 1);
     return;
   }
   size_t exit = Emit(TVornOpCode::JumpIfZero);

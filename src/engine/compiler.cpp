@@ -426,6 +426,11 @@ bool TVornCompiler::Step(TLevel& level) {
     level.PushLiteral(TVornObject(SharedLiteral(bytes)));
     return true;
   }
+  // Most words are value words: called straight from here.
+  if (InfoOf(word).Role == TVornRole::Value) {
+    ValueWord(level, word);
+    return true;
+  }
   Word(level, word);
   return !level.Done;
 }
@@ -440,11 +445,8 @@ bool TVornCompiler::ClearsResultOfLastOp(const TLevel& level) const {
   return false;
 }
 
+// A word that is no value word (see ValueWord).
 void TVornCompiler::Word(TLevel& level, TVornWord word) {
-  if (InfoOf(word).Role == TVornRole::Value) {
-    ValueWord(level, word);
-    return;
-  }
   // These words emit ops or fold into the op before them.
   if (heldCount_) EmitHeldReads();
   switch (word) {

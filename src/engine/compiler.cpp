@@ -316,6 +316,15 @@ void TVornCompiler::NoteSite(const TLevel& level, size_t op) {
   program_->Sites.emplace_back(static_cast<uint32_t>(op), static_cast<uint32_t>(at - top.data()));
 }
 
+// Op `op` can end its run: the slot beneath its operands (which start at
+// `below`) is then the run's result, kept aside when it is a literal held
+// back.
+void TVornCompiler::NoteHeldBack(const TLevel& level, size_t op, size_t below, bool whenStopped) {
+  if (below == 0 || !level.Stack[below - 1].IsLiteral()) return;
+  program_->HeldBack.push_back(
+      TVornHeldBack{static_cast<uint32_t>(op), whenStopped, level.Stack[below - 1].Value});
+}
+
 bool TVornCompiler::Step(TLevel& level) {
   TVornScannedToken token;
   TokenKind kind = level.Scanner.Next(token);
@@ -459,7 +468,7 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   TSlot& left = level.Stack[first];
   TSlot& right = level.Stack[first + pops - 1]; // the same slot for one operand
   bool mayEnd = word == TVornWord::Divide && !CannotDivideByZero(left, right);
-  if ((runsCode && info.Pushes == 0) || mayEnd) level.MaterialiseBelow(*ops_, pops);
+  if (runsCode && info.Pushes == 0) level.MaterialiseBelow(*ops_, pops);
   if (info.Literal == TVornLiteralForm::Number) {
     ReadAsNumber(left);
     ReadAsNumber(right);
@@ -510,6 +519,7 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   if (mayEnd) {
     level.EndingOps.push_back(emitted);
     NoteSite(level, emitted);
+    NoteHeldBack(level, emitted, first, /*whenStopped=*/false);
   }
   TVornOp& op = (*ops_)[emitted];
   if (leftSource == kFromLiteral) op.A = std::move(left.Value);
@@ -532,18 +542,14 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
 // A word the host defined: its operands go on the stack and it pushes its
 // results. It may run code (which changes no literal) and may end the run,
 // whose result is then the top beneath its operands: a literal there stays
-// held back, and the op carries it for that case.
+// held back (see TVornHeldBack).
 void TVornCompiler::HostWord(TLevel& level, int32_t index) {
   const TVornHostWord& word = runtime_.HostWords->At(static_cast<size_t>(index));
   level.MaterialiseTop(*ops_, word.Pops);
   level.DropFrom(level.Size() - word.Pops);
   size_t emitted = Emit(TVornOpCode::HostCall);
-  TVornOp& op = (*ops_)[emitted];
-  op.A = TVornObject(index);
-  if (!level.Stack.empty() && level.Stack.back().IsLiteral()) {
-    op.Kind = word.Pushes == 0 ? kHostTopBelow | kHostTopAfter : kHostTopBelow;
-    op.B = level.Stack.back().Value;
-  }
+  (*ops_)[emitted].A = TVornObject(index);
+  NoteHeldBack(level, emitted, level.Size(), /*whenStopped=*/word.Pushes == 0);
   level.EndingOps.push_back(emitted);
   NoteSite(level, emitted);
   for (size_t i = 0; i < word.Pushes; ++i)

@@ -62,6 +62,7 @@ private:
   bool ClearsResultOfLastOp(const TLevel& level) const;
   void HostWord(TLevel& level, int32_t index);
   void NoteSite(const TLevel& level, size_t op);
+  void NoteHeldBack(const TLevel& level, size_t op, size_t below, bool whenStopped);
 
   size_t InlineRun(TLevel& outer, uint8_t kind, const TVornObject& code);
   size_t EmitJumpIfZero(size_t producer, uint8_t kind);

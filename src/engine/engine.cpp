@@ -8,6 +8,7 @@
 #include "words/host_call.hpp"
 #include "words/rules.hpp"
 
+#include <algorithm>
 #include <iterator>
 #include <new>
 
@@ -85,6 +86,7 @@ private:
   }
   bool CallHost(const TVornOp& op);
   void ReportSite(const TVornOp* pc);
+  void PushHeldBack(const TVornOp* pc, bool stopped);
 
   template <TVornSource Source> const TVornObject& Operand(const TVornObject& literal);
   // The variable of a name held by an op (never empty, see VORN_OP_FORMS).
@@ -459,6 +461,18 @@ bool TEngine::CallHost(const TVornOp& op) {
   return CallHostWord(rt_, stack_, static_cast<size_t>(op.A.IntValue));
 }
 
+// Pushes the literal held back beneath the operands of the op at `pc`, if
+// any, as its run ends there (or, `stopped`, as the runtime stops after it).
+void TEngine::PushHeldBack(const TVornOp* pc, bool stopped) {
+  const auto index = static_cast<uint32_t>(pc - program_->Ops.data());
+  const std::vector<TVornHeldBack>& held = program_->HeldBack;
+  auto found =
+      std::lower_bound(held.begin(), held.end(), index,
+                       [](const TVornHeldBack& entry, uint32_t op) { return entry.Op < op; });
+  if (found != held.end() && found->Op == index && (!stopped || found->WhenStopped))
+    stack_.Push(found->Top);
+}
+
 // Tells a host's log where the error just reported took place (only the
 // error paths come here, never the op loop's usual steps).
 void TEngine::ReportSite(const TVornOp* pc) {
@@ -658,19 +672,17 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
       TLifted lifted(rt_, LiftOf(pc)); // its operands may be blocks it runs
       goesOn = CallHost(*pc);
     }
-    if (!goesOn) {
-      if (pc->Kind & kHostTopBelow) stack_.Push(pc->B);
-      goto ends_run;
-    }
+    if (!goesOn) goto ends_run;
     /* A run that stops here ends with the results on top. */
     if (rt_.Stopping()) [[unlikely]] {
-      if (pc->Kind & kHostTopAfter) stack_.Push(pc->B);
+      PushHeldBack(pc, /*stopped=*/true);
       return Unwind(pc->Scope);
     }
     ++pc;
     VORN_NEXT;
   }
   ends_run:
+    PushHeldBack(pc, /*stopped=*/false);
     ReportSite(pc);
     // "/" by zero ends the innermost run: the program's own, or one compiled
     // in place, which is left as its end would leave it and which ends Arg
@@ -809,6 +821,7 @@ void RunInParts(TVornRuntime& runtime, const TVornText& text, size_t& base) {
     part.Ops.clear();
     part.Scopes.resize(1);
     part.Sites.clear();
+    part.HeldBack.clear();
     compiler.Compile(part, kChunkTokens);
     if (RunOps(runtime, part, part.Ops.data(), runtime.Frames.size(), base) !=
         TVornOutcome::Yielded)

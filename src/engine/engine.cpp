@@ -157,6 +157,14 @@ template <auto Rule, TVornSource Left, TVornSource Right>
   }
   if (!IsBlock<Left>(*left) && !IsBlock<Right>(*right)) [[likely]] {
     if constexpr (onStack == 2) {
+      if (op.Kind == kStoresOnly && Remembers(op.C)) {
+        // Straight into the variable, as below; the operands then leave.
+        TVornObject& target = op.C.Rep()->VariableEntry->Value;
+        bool goesOn = Rule(rt_, *left, *right, target);
+        stack_.DropBack();
+        stack_.DropBack();
+        return goesOn ? TStep::Delivered : TStep::EndsRun;
+      }
       TVornObject& slot = stack_.At(stack_.Size() - 2);
       bool goesOn = Rule(rt_, *left, *right, slot);
       stack_.DropBack();
@@ -164,6 +172,13 @@ template <auto Rule, TVornSource Left, TVornSource Right>
       stack_.DropBack();
       return TStep::EndsRun;
     } else if constexpr (onStack == 1) {
+      if (op.Kind == kStoresOnly && Remembers(op.C)) {
+        // Straight into the variable, as below; the operand then leaves.
+        TVornObject& target = op.C.Rep()->VariableEntry->Value;
+        bool goesOn = Rule(rt_, *left, *right, target);
+        stack_.DropBack();
+        return goesOn ? TStep::Delivered : TStep::EndsRun;
+      }
       TVornObject& slot = stack_.Back();
       if (Rule(rt_, *left, *right, slot)) return TStep::Done;
       stack_.DropBack();

@@ -234,6 +234,12 @@ template <auto Rule, TVornSource Source>
   if constexpr (Source == kFromStack) {
     TVornObject& value = stack_.Back();
     if (value.Kind != vkBlock) [[likely]] {
+      if (op.Kind == kStoresOnly && Remembers(op.C)) {
+        // Straight into the variable; the operand then leaves.
+        Rule(rt_, value, op.C.Rep()->VariableEntry->Value);
+        stack_.DropBack();
+        return TStep::Delivered;
+      }
       Rule(rt_, value, value);
       return TStep::Done;
     }

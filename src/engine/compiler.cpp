@@ -105,12 +105,6 @@ bool FoldsJump(const TVornOp& op) {
          word != TVornWord::Set && word != TVornWord::Divide;
 }
 
-// Whether a store of the op's result can be folded into it (see
-// kStoresResult): a value word's op that pushes its result.
-bool FoldsStore(const TVornOp& op) {
-  return WordOfOp(op.Code) != TVornWord::None && op.Kind == kPushesResult;
-}
-
 // The Kind of an op whose result ";" clears at once.
 uint8_t DroppedKind(uint8_t kind) {
   return kind == kStoresResult ? kStoresOnly : kDropsResult;
@@ -379,13 +373,27 @@ bool TVornCompiler::Step(TLevel& level) {
   return !level.Done;
 }
 
+// Whether the op's Kind can deliver its result elsewhere than onto the
+// stack (see kPushesResult): a value word's op, or a host word's of one
+// result.
+bool TVornCompiler::DeliversByKind(const TVornOp& op) const {
+  if (WordOfOp(op.Code) != TVornWord::None) return true;
+  return op.Code == TVornOpCode::HostCall &&
+         runtime_.HostWords->At(static_cast<size_t>(op.A.IntValue)).Pushes == 1;
+}
+
+// Whether a store of the op's result can be folded into it (see
+// kStoresResult): an op that delivers by its Kind and pushes its result.
+bool TVornCompiler::FoldsStore(const TVornOp& op) const {
+  return DeliversByKind(op) && op.Kind == kPushesResult;
+}
+
 // Whether the one value on the level's stack was pushed by the last op
-// emitted, a value word's op (whose result its Kind can deliver elsewhere).
+// emitted, one whose Kind can deliver it elsewhere.
 bool TVornCompiler::ClearsResultOfLastOp(const TLevel& level) const {
   for (const TSlot& slot : level.Stack)
     if (!slot.IsLiteral())
-      return !ops_->empty() && slot.Producer() == ops_->size() - 1 &&
-             WordOfOp(ops_->back().Code) != TVornWord::None;
+      return !ops_->empty() && slot.Producer() == ops_->size() - 1 && DeliversByKind(ops_->back());
   return false;
 }
 

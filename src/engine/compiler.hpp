@@ -60,6 +60,8 @@ private:
   void WhileWord(TLevel& level);
   void Finish(TLevel& level, bool tokenError);
   bool ClearsResultOfLastOp(const TLevel& level) const;
+  bool DeliversByKind(const TVornOp& op) const;
+  bool FoldsStore(const TVornOp& op) const;
   void HostWord(TLevel& level, int32_t index);
   void NoteSite(const TLevel& level, size_t op);
   void NoteHeldBack(const TLevel& level, size_t op, size_t below, bool whenStopped);

@@ -699,6 +699,8 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
       PushHeldBack(pc, /*stopped=*/true);
       return Unwind(pc->Scope);
     }
+    // A word of one result: stored or dropped as a value word's is.
+    if (pc->Kind != kPushesResult) DeliverTop(pc);
     ++pc;
     VORN_NEXT;
   }

@@ -126,12 +126,6 @@ bool FoldsJump(const TVornOp& op) {
          word != TVornWord::Set && word != TVornWord::Divide;
 }
 
-// Whether a store of the op's result can be folded into it (see
-// kStoresResult): a value word's op that pushes its result.
-bool FoldsStore(const TVornOp& op) {
-  return WordOfOp(op.Code) != TVornWord::None && op.Kind == kPushesResult;
-}
-
 // The Kind of an op whose result ";" clears at once.
 uint8_t DroppedKind(uint8_t kind) {
   return kind == kStoresResult ? kStoresOnly : kDropsResult;
@@ -375,6 +369,15 @@ void TVornCompiler::NoteSite(const TLevel& level, size_t op) {
   program_->Sites.emplace_back(static_cast<uint32_t>(op), static_cast<uint32_t>(at - top.data()));
 }
 
+// Op `op` can end its run: the slot beneath its operands (which start at
+// `below`) is then the run's result, kept aside when it is a literal held
+// back.
+void TVornCompiler::NoteHeldBack(const TLevel& level, size_t op, size_t below, bool whenStopped) {
+  if (below == 0 || !level.Stack[below - 1].IsLiteral()) return;
+  program_->HeldBack.push_back(
+      TVornHeldBack{static_cast<uint32_t>(op), whenStopped, level.Stack[below - 1].Value});
+}
+
 bool TVornCompiler::Step(TLevel& level) {
   TVornScannedToken token;
   TokenKind kind = level.Scanner.Next(token);
@@ -435,13 +438,27 @@ bool TVornCompiler::Step(TLevel& level) {
   return !level.Done;
 }
 
+// Whether the op's Kind can deliver its result elsewhere than onto the
+// stack (see kPushesResult): a value word's op, or a host word's of one
+// result.
+bool TVornCompiler::DeliversByKind(const TVornOp& op) const {
+  if (WordOfOp(op.Code) != TVornWord::None) return true;
+  return op.Code == TVornOpCode::HostCall &&
+         runtime_.HostWords->At(static_cast<size_t>(op.A.IntValue)).Pushes == 1;
+}
+
+// Whether a store of the op's result can be folded into it (see
+// kStoresResult): an op that delivers by its Kind and pushes its result.
+bool TVornCompiler::FoldsStore(const TVornOp& op) const {
+  return DeliversByKind(op) && op.Kind == kPushesResult;
+}
+
 // Whether the one value on the level's stack was pushed by the last op
-// emitted, a value word's op (whose result its Kind can deliver elsewhere).
+// emitted, one whose Kind can deliver it elsewhere.
 bool TVornCompiler::ClearsResultOfLastOp(const TLevel& level) const {
   for (const TSlot& slot : level.Stack)
     if (!slot.IsLiteral())
-      return !ops_->empty() && slot.Producer() == LastOp() &&
-             WordOfOp(ops_->back().Code) != TVornWord::None;
+      return !ops_->empty() && slot.Producer() == LastOp() && DeliversByKind(ops_->back());
   return false;
 }
 
@@ -545,7 +562,7 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   TSlot& left = stack[first];
   TSlot& right = stack[first + pops - 1]; // the same slot for one operand
   bool mayEnd = word == TVornWord::Divide && !CannotDivideByZero(left, right);
-  if ((runsCode && info.Pushes == 0) || mayEnd) {
+  if (runsCode && info.Pushes == 0) {
     if (heldCount_) EmitHeldReads();
     level.MaterialiseBelow(*ops_, pops);
   }
@@ -607,6 +624,7 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   if (mayEnd) {
     level.EndingOps.push_back(emitted);
     NoteSite(level, emitted);
+    NoteHeldBack(level, emitted, first, /*whenStopped=*/false);
   }
   TVornOp& op = (*ops_)[emitted];
   if (leftSource == kFromLiteral) op.A = std::move(left.Value);
@@ -629,18 +647,14 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
 // A word the host defined: its operands go on the stack and it pushes its
 // results. It may run code (which changes no literal) and may end the run,
 // whose result is then the top beneath its operands: a literal there stays
-// held back, and the op carries it for that case.
+// held back (see TVornHeldBack).
 void TVornCompiler::HostWord(TLevel& level, int32_t index) {
   const TVornHostWord& word = runtime_.HostWords->At(static_cast<size_t>(index));
   level.MaterialiseTop(*ops_, word.Pops);
   level.DropFrom(level.Size() - word.Pops);
   size_t emitted = Emit(TVornOpCode::HostCall);
-  TVornOp& op = (*ops_)[emitted];
-  op.A = TVornObject(index);
-  if (!level.Stack.empty() && level.Stack.back().IsLiteral()) {
-    op.Kind = word.Pushes == 0 ? kHostTopBelow | kHostTopAfter : kHostTopBelow;
-    op.B = level.Stack.back().Value;
-  }
+  (*ops_)[emitted].A = TVornObject(index);
+  NoteHeldBack(level, emitted, level.Size(), /*whenStopped=*/word.Pushes == 0);
   level.EndingOps.push_back(emitted);
   NoteSite(level, emitted);
   for (size_t i = 0; i < word.Pushes; ++i)

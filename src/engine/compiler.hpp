@@ -60,8 +60,11 @@ private:
   void WhileWord(TLevel& level);
   void Finish(TLevel& level, bool tokenError);
   bool ClearsResultOfLastOp(const TLevel& level) const;
+  bool DeliversByKind(const TVornOp& op) const;
+  bool FoldsStore(const TVornOp& op) const;
   void HostWord(TLevel& level, int32_t index);
   void NoteSite(const TLevel& level, size_t op);
+  void NoteHeldBack(const TLevel& level, size_t op, size_t below, bool whenStopped);
 
   size_t InlineRun(TLevel& outer, uint8_t kind, const TVornObject& code);
   size_t EmitJumpIfZero(size_t producer, uint8_t kind);

@@ -8,6 +8,7 @@
 #include "words/host_call.hpp"
 #include "words/rules.hpp"
 
+#include <algorithm>
 #include <iterator>
 #include <new>
 
@@ -85,6 +86,7 @@ private:
   }
   bool CallHost(const TVornOp& op);
   void ReportSite(const TVornOp* pc);
+  void PushHeldBack(const TVornOp* pc, bool stopped);
 
   template <TVornSource Source> const TVornObject& Operand(const TVornObject& literal);
   // The variable of a name held by an op (never empty, see VORN_OP_FORMS).
@@ -155,6 +157,14 @@ template <auto Rule, TVornSource Left, TVornSource Right>
   }
   if (!IsBlock<Left>(*left) && !IsBlock<Right>(*right)) [[likely]] {
     if constexpr (onStack == 2) {
+      if (op.Kind == kStoresOnly && Remembers(op.C)) {
+        // Straight into the variable, as below; the operands then leave.
+        TVornObject& target = op.C.Rep()->VariableEntry->Value;
+        bool goesOn = Rule(rt_, *left, *right, target);
+        stack_.DropBack();
+        stack_.DropBack();
+        return goesOn ? TStep::Delivered : TStep::EndsRun;
+      }
       TVornObject& slot = stack_.At(stack_.Size() - 2);
       bool goesOn = Rule(rt_, *left, *right, slot);
       stack_.DropBack();
@@ -162,6 +172,13 @@ template <auto Rule, TVornSource Left, TVornSource Right>
       stack_.DropBack();
       return TStep::EndsRun;
     } else if constexpr (onStack == 1) {
+      if (op.Kind == kStoresOnly && Remembers(op.C)) {
+        // Straight into the variable, as below; the operand then leaves.
+        TVornObject& target = op.C.Rep()->VariableEntry->Value;
+        bool goesOn = Rule(rt_, *left, *right, target);
+        stack_.DropBack();
+        return goesOn ? TStep::Delivered : TStep::EndsRun;
+      }
       TVornObject& slot = stack_.Back();
       if (Rule(rt_, *left, *right, slot)) return TStep::Done;
       stack_.DropBack();
@@ -217,6 +234,12 @@ template <auto Rule, TVornSource Source>
   if constexpr (Source == kFromStack) {
     TVornObject& value = stack_.Back();
     if (value.Kind != vkBlock) [[likely]] {
+      if (op.Kind == kStoresOnly && Remembers(op.C)) {
+        // Straight into the variable; the operand then leaves.
+        Rule(rt_, value, op.C.Rep()->VariableEntry->Value);
+        stack_.DropBack();
+        return TStep::Delivered;
+      }
       Rule(rt_, value, value);
       return TStep::Done;
     }
@@ -459,6 +482,18 @@ bool TEngine::CallHost(const TVornOp& op) {
   return CallHostWord(rt_, stack_, static_cast<size_t>(op.A.IntValue));
 }
 
+// Pushes the literal held back beneath the operands of the op at `pc`, if
+// any, as its run ends there (or, `stopped`, as the runtime stops after it).
+void TEngine::PushHeldBack(const TVornOp* pc, bool stopped) {
+  const auto index = static_cast<uint32_t>(pc - program_->Ops.data());
+  const std::vector<TVornHeldBack>& held = program_->HeldBack;
+  auto found =
+      std::lower_bound(held.begin(), held.end(), index,
+                       [](const TVornHeldBack& entry, uint32_t op) { return entry.Op < op; });
+  if (found != held.end() && found->Op == index && (!stopped || found->WhenStopped))
+    stack_.Push(found->Top);
+}
+
 // Tells a host's log where the error just reported took place (only the
 // error paths come here, never the op loop's usual steps).
 void TEngine::ReportSite(const TVornOp* pc) {
@@ -658,19 +693,19 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
       TLifted lifted(rt_, LiftOf(pc)); // its operands may be blocks it runs
       goesOn = CallHost(*pc);
     }
-    if (!goesOn) {
-      if (pc->Kind & kHostTopBelow) stack_.Push(pc->B);
-      goto ends_run;
-    }
+    if (!goesOn) goto ends_run;
     /* A run that stops here ends with the results on top. */
     if (rt_.Stopping()) [[unlikely]] {
-      if (pc->Kind & kHostTopAfter) stack_.Push(pc->B);
+      PushHeldBack(pc, /*stopped=*/true);
       return Unwind(pc->Scope);
     }
+    // A word of one result: stored or dropped as a value word's is.
+    if (pc->Kind != kPushesResult) DeliverTop(pc);
     ++pc;
     VORN_NEXT;
   }
   ends_run:
+    PushHeldBack(pc, /*stopped=*/false);
     ReportSite(pc);
     // "/" by zero ends the innermost run: the program's own, or one compiled
     // in place, which is left as its end would leave it and which ends Arg
@@ -809,6 +844,7 @@ void RunInParts(TVornRuntime& runtime, const TVornText& text, size_t& base) {
     part.Ops.clear();
     part.Scopes.resize(1);
     part.Sites.clear();
+    part.HeldBack.clear();
     compiler.Compile(part, kChunkTokens);
     if (RunOps(runtime, part, part.Ops.data(), runtime.Frames.size(), base) !=
         TVornOutcome::Yielded)

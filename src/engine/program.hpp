@@ -61,9 +61,7 @@ enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
 //                 engine, not in any compiled program.
 //   Yield         the end of a part of a script compiled while it runs.
 //   HostCall      a word an embedding host defined: A holds its index; Arg,
-//                 as for "/", how many ops on its run ends. The literal held
-//                 back beneath its operands, if any, is in B (see
-//                 kHostTopBelow).
+//                 as for "/", how many ops on its run ends.
 #define VORN_CONTROL_OPS(X)                                                                        \
   X(Push)                                                                                          \
   X(Insert)                                                                                        \
@@ -72,8 +70,10 @@ enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
   X(Exit)                                                                                          \
   X(Leave)                                                                                         \
   X(End)                                                                                           \
-  X(TokenError) X(Jump) X(JumpIfZero) X(RunCode) X(IfRun) X(ChooseRun) X(WhileRun) X(LoopTest)     \
-      X(LoopCheck) X(Yield) X(HostCall)
+  X(TokenError)                                                                                    \
+  X(Jump)                                                                                          \
+  X(JumpIfZero) X(RunCode) X(IfRun) X(ChooseRun) X(WhileRun) X(LoopTest) X(LoopCheck) X(Yield)     \
+      X(HostCall)
 
 #define VORN_OP_ENUMERATOR(Code) Code,
 
@@ -109,14 +109,6 @@ enum : uint8_t {
   kStoresResult,
   kStoresOnly
 };
-
-// The Kind of a HostCall (flags). The literal held back beneath the word's
-// operands is not on the stack, yet it is the top when the word ends its run
-// (kHostTopBelow), and still the top when the runtime stops after a word that
-// pushes nothing (kHostTopAfter): the engine pushes B then. Holding it back
-// lets a literal name stay an operand of "=" after the word.
-inline constexpr uint8_t kHostTopBelow = 1;
-inline constexpr uint8_t kHostTopAfter = 2;
 
 // The Kind of the JumpIfZero of a "?" compiled in place: when converting
 // the condition stops the runtime, the word still pushes the default value
@@ -155,6 +147,18 @@ struct TVornScope {
   uint32_t Offset = 0;
 };
 
+// A literal the compiler holds back beneath the operands of an op that can
+// end its run ("/", a host's word): it is not on the stack, yet it is the
+// run's result when the op ends the run, and the engine pushes it then. For
+// an op that pushes nothing (WhenStopped), the same holds when the runtime
+// stops right after it. Holding it back keeps, say, the name in
+// `x a $ b $ / =` an operand that "=" can take as it is.
+struct TVornHeldBack {
+  uint32_t Op = 0;
+  bool WhenStopped = false;
+  TVornObject Top;
+};
+
 // The compiled code of one text, kept with the text (see TVornCompiledCode).
 //
 // A program whose runs compiled in place are nested MaxLift deep can only
@@ -175,6 +179,9 @@ struct TVornProgram : TVornCompiledCode {
   // that ask: op index and byte offset in Source, in the order of the ops.
   // (A side table: the op loop never reads it.)
   std::vector<std::pair<uint32_t, uint32_t>> Sites;
+  // Literals held back beneath the operands of ops that can end their run
+  // (see TVornHeldBack), in the order of the ops.
+  std::vector<TVornHeldBack> HeldBack;
   std::string_view Source;
   // Compiled to count every run (no runs compiled in place), for a runtime
   // with an allowance of runs; and the text's code compiled the other way,

@@ -25,6 +25,7 @@
 #include "core/value.hpp"
 
 #include <cstdint>
+#include <string_view>
 
 namespace vorn {
 
@@ -117,14 +118,29 @@ template <class Relation>
 
 // "$": the variable named by the value's text; a name never used before gets
 // an entry holding the default value.
-[[gnu::always_inline]] inline void RuleGet(TVornRuntime& runtime, const TVornObject& name,
-                                           TVornObject& out) {
-  if (name.Kind == vkString) {
-    out = runtime.Variables.Find(name.Text).Value;
-    return;
+// The variable a value names: the one spelled as the value converts to a
+// string. A number is spelled into a buffer, not a text: a lookup needs only
+// the bytes, and a new entry copies them.
+[[gnu::noinline]] inline TVornVariableEntry& VariableSpelled(TVornRuntime& runtime,
+                                                             const TVornObject& name) {
+  if (name.Kind != vkBlock) {
+    char spelled[kNumberTextSize];
+    return runtime.Variables.Find(std::string_view(spelled, size_t(FormatPlain(name, spelled))));
   }
   TVornText key = name.AsString(runtime); // a block name runs here, first
-  out = runtime.Variables.Find(key).Value;
+  return runtime.Variables.Find(key);
+}
+
+[[gnu::always_inline]] inline TVornVariableEntry& VariableNamed(TVornRuntime& runtime,
+                                                                const TVornObject& name) {
+  if (name.Kind == vkString) [[likely]]
+    return runtime.Variables.Find(name.Text);
+  return VariableSpelled(runtime, name);
+}
+
+[[gnu::always_inline]] inline void RuleGet(TVornRuntime& runtime, const TVornObject& name,
+                                           TVornObject& out) {
+  out = VariableNamed(runtime, name).Value;
 }
 
 [[gnu::always_inline]] inline bool RuleAdd(TVornRuntime& runtime, const TVornObject& left,
@@ -179,12 +195,7 @@ template <class Relation>
 // stored as it is, and the value is the result.
 [[gnu::always_inline]] inline bool RuleSet(TVornRuntime& runtime, const TVornObject& name,
                                            const TVornObject& value, TVornObject& out) {
-  if (name.Kind == vkString) {
-    runtime.Variables.Find(name.Text).Value = value;
-  } else {
-    TVornText key = name.AsString(runtime);
-    runtime.Variables.Find(key).Value = value;
-  }
+  VariableNamed(runtime, name).Value = value;
   out = value;
   return true;
 }

@@ -7,6 +7,7 @@
 // counted by the size but its value is not compared.
 #include "differential_run.hpp"
 
+#include "core/host_words.hpp"
 #include "core/limits.hpp"
 #include "core/runtime.hpp"
 #include "core/script_loader.hpp"
@@ -163,6 +164,30 @@ void Record(TRunResult& run, std::string_view bytes) {
     run.OutputHash = (run.OutputHash ^ byte) * 1099511628211ull;
 }
 
+// Host words both runs have, each a shape of call the compiler treats on its
+// own: two operands and a result, an error that ends the run, two results,
+// nothing at all, and a stop of the whole runtime.
+TVornHostWords HostWords() {
+  TVornHostWords words;
+  words.Define({"host-sub", 2, 1, [](TVornRuntime&, TVornHostCall& call) {
+                  uint32_t right = static_cast<uint32_t>(call.PopInt());
+                  uint32_t left = static_cast<uint32_t>(call.PopInt());
+                  call.PushResult(TVornObject(static_cast<int32_t>(left - right)));
+                }});
+  words.Define({"host-zero", 1, 1, [](TVornRuntime& runtime, TVornHostCall& call) {
+                  TVornObject operand = call.PopOperand();
+                  if (operand.AsInt(runtime) == 0) call.Fail("zero");
+                  call.PushResult(std::move(operand));
+                }});
+  words.Define({"host-pair", 0, 2, [](TVornRuntime&, TVornHostCall& call) {
+                  call.PushResult(TVornObject(1));
+                  call.PushResult(TVornObject(TVornText("two")));
+                }});
+  words.Define({"host-none", 0, 0, [](TVornRuntime&, TVornHostCall&) {}});
+  words.Define({"host-halt", 0, 0, [](TVornRuntime& runtime, TVornHostCall&) { runtime.Stop(); }});
+  return words;
+}
+
 TRunResult RunBy(TVornReading reading, std::string_view script,
                  const std::vector<std::string>& names) {
   TRunResult run;
@@ -170,6 +195,8 @@ TRunResult RunBy(TVornReading reading, std::string_view script,
     Record(run, bytes);
     return true;
   });
+  TVornHostWords words = HostWords();
+  runtime.HostWords = &words;
   runtime.Reading = reading;
   runtime.MaxDepth = std::min(kNestingBound, kMaxNestingDepth);
 #ifdef VORN_FUZZING

@@ -55,12 +55,15 @@ constexpr std::string_view kStrings[] = {"\"\"",          "\"x\"",   "\"a b\"",
 // with a blank, and the name that a missing operand gives.
 constexpr std::string_view kOtherNames[] = {"x", "1 int", "\"\"", "\"a b\"", "nullpo", "2.5 float"};
 constexpr std::string_view kBinaryWords[] = {
-    "+", "-", "*", "/", ".", "<", "<=", ">", ">=", "==", "!=", "===", "!=="};
-constexpr std::string_view kConversions[] = {"int", "float", "string"};
+    "+", "-", "*", "/", ".", "<", "<=", ">", ">=", "==", "!=", "===", "!==", "host-sub"};
+// Words of one operand and one result; the host's word ends the run on 0.
+constexpr std::string_view kUnaryWords[] = {"int", "float", "string", "host-zero"};
 // Every word, for words on an empty stack.
 constexpr std::string_view kAllWords[] = {
-    "$",  "+",  "-",   "*",   "/",  ".",     "!", "=",     "<",       "<=",  ">",     ">=",
-    "==", "!=", "===", "!==", "if", "while", "?", "print", "println", "int", "float", "string"};
+    "$",        "+",         "-",         "*",         "/",        ".",   "!",     "=",
+    "<",        "<=",        ">",         ">=",        "==",       "!=",  "===",   "!==",
+    "if",       "while",     "?",         "print",     "println",  "int", "float", "string",
+    "host-sub", "host-zero", "host-pair", "host-none", "host-halt"};
 
 template <size_t N> std::string_view OneOf(TChoices& choices, const std::string_view (&list)[N]) {
   return list[choices.Below(N)];
@@ -439,7 +442,7 @@ private:
     case 4:
       return Join({Expression(place, size - 1), Expression(place, size - 1),
                    Token(OneOf(choices_, kBinaryWords))});
-    case 5: return Join({Expression(place, size - 1), Token(OneOf(choices_, kConversions))});
+    case 5: return Join({Expression(place, size - 1), Token(OneOf(choices_, kUnaryWords))});
     case 6: { // a block operand: converting it runs it
       TPlace inside = place.Nested();
       return Block(Join({Below(2) ? Code(inside, 1) : "", Expression(inside, size - 1)}));

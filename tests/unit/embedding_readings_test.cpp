@@ -18,7 +18,7 @@ namespace {
 
 // The words every run here has: "sub" (a - b), "fail" (ends the run when its
 // operand is 0, else pushes it), "pair" (two results), "halt" (stops the
-// runtime, as a host's interrupt does).
+// runtime, as a host's interrupt does), "halt1" (the same, with a result).
 TVornHostWords MakeWords() {
   TVornHostWords words;
   words.Define({"sub", 2, 1, [](TVornRuntime&, TVornHostCall& call) {
@@ -36,6 +36,10 @@ TVornHostWords MakeWords() {
                   call.PushResult(TVornObject(TVornText("two")));
                 }});
   words.Define({"halt", 0, 0, [](TVornRuntime& runtime, TVornHostCall&) { runtime.Stop(); }});
+  words.Define({"halt1", 0, 1, [](TVornRuntime& runtime, TVornHostCall& call) {
+                  runtime.Stop();
+                  call.PushResult(TVornObject(5));
+                }});
   return words;
 }
 
@@ -119,6 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
         TReadingCase{"x { 7 0 fail } ! = ; x $ 1 +", kAll},
         TReadingCase{"x 2 0 fail = ; x $", kAll}, TReadingCase{"x 5 halt", kAll},
         TReadingCase{"{ 6 halt } ! 1 +", kAll}, TReadingCase{"{ 4 1 fail } ! 9", kAll},
+        // A result that "=" or ";" takes is not stored or dropped once the
+        // runtime stops after the word.
+        TReadingCase{"i 1 = ; i halt1 = ; 7", kAll}, TReadingCase{"x 3 halt1 ; 7", kAll},
         // Budgets.
         TReadingCase{"i 0 = ; { i i $ 1 + = ; } { 1 } while", 21},
         TReadingCase{"i 0 = ; { i i $ 1 + = ; } { 1 } while", 0},

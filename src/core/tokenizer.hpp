@@ -74,8 +74,9 @@ public:
   }
   size_t Position() const { return pos_; }
   std::string_view Rest() const { return text_.substr(pos_); }
+  // A token always lies within the text, so its bytes need no bounds check.
   std::string_view Bytes(const TVornScannedToken& token) const {
-    return text_.substr(token.Begin, token.Length);
+    return std::string_view(text_.data() + token.Begin, token.Length);
   }
 
 private:

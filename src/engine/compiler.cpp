@@ -6,13 +6,18 @@
 
 #include "core/host_words.hpp"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <functional>
 #include <string>
 
 namespace vorn {
 
 namespace {
+
+// The ops a program is first given room for (see CompileProgram).
+constexpr size_t kOpsOfShortCode = 8;
 
 // A value the run's stack holds at a point of the text: either already on
 // the runtime stack (computed by an op, or a literal put there), or a
@@ -21,31 +26,47 @@ namespace {
 // A slot is no larger than a value: a script may leave millions of
 // literals on its stack, and the compiler holds each of them back. A slot on
 // the stack is marked by a kind that no value has, with the op that pushed
-// it in the payload (programs never come near 2^32 ops).
+// it in the payload. Ops are numbered across all the parts of a script
+// compiled a part at a time (see TVornCompiler::partBase_): a value
+// computed in an earlier part was pushed by no op of the part being
+// compiled, though an op of it may sit at the same index.
+//
+// A slot may also be the value of "$" on a literal name whose op is held
+// back (see TVornCompiler::EmitHeldReads): on the stack as far as the run
+// goes, with the name kept in place under another kind no value has.
 class TSlot {
 public:
-  static TSlot OfLiteral(TVornObject value) { return TSlot(std::move(value)); }
+  static TSlot OfLiteral(TVornObject&& value) { return TSlot(std::move(value)); }
   static TSlot OnStack(size_t producer) {
     TSlot slot;
     slot.Value.Kind = kOnStack;
-    slot.Value.IntValue = static_cast<int32_t>(static_cast<uint32_t>(producer));
+    slot.Value.FloatValue = std::bit_cast<double>(uint64_t{producer});
     return slot;
   }
 
-  bool IsLiteral() const { return Value.Kind != kOnStack; }
-  // For a slot on the stack: the op that pushed it (SIZE_MAX if none did).
-  size_t Producer() const {
-    auto producer = static_cast<uint32_t>(Value.IntValue);
-    return producer == UINT32_MAX ? SIZE_MAX : producer;
+  bool IsLiteral() const { return Value.Kind >= 0; }
+  bool IsHeldRead() const { return Value.Kind == kHeldRead; }
+  // A literal name becomes the value read under it, its op held back.
+  void HoldRead() { Value.Kind = kHeldRead; }
+  // The name of a held read, taken out for the op that reads it; the slot
+  // stays on the stack until it is dropped.
+  TVornObject TakeName() {
+    TVornObject name = std::move(Value);
+    name.Kind = vkString;
+    *this = OnStack(SIZE_MAX);
+    return name;
   }
+  // For a slot on the stack: the op that pushed it (SIZE_MAX if none did).
+  size_t Producer() const { return static_cast<size_t>(std::bit_cast<uint64_t>(Value.FloatValue)); }
 
   // The literal's value (only for a literal).
   TVornObject Value;
 
 private:
   static constexpr int32_t kOnStack = -1;
+  static constexpr int32_t kHeldRead = -2;
   TSlot() = default;
-  explicit TSlot(TVornObject value) : Value(std::move(value)) {}
+  explicit TSlot(TVornObject&& value) : Value(std::move(value)) {}
 };
 static_assert(sizeof(TSlot) == sizeof(TVornObject));
 
@@ -125,16 +146,22 @@ TVornOpCode FormOf(TVornWord word, TVornSource left, TVornSource right) {
 
 // A string literal that spells an integer, taken by a word that only uses
 // its number, is that integer.
-void ReadAsNumber(TSlot& slot) {
+inline void ReadAsNumber(TSlot& slot) {
   int32_t value = 0;
   if (slot.IsLiteral() && slot.Value.Kind == vkString && SpellsInt(slot.Value.Text.View(), value))
     slot.Value = TVornObject(value);
 }
 
-// Whether `slot` was pushed by the last op of `ops`, a read of a variable
-// named by a string literal ("name $").
-bool ReadJustBefore(const std::vector<TVornOp>& ops, const TSlot& slot) {
-  return !slot.IsLiteral() && !ops.empty() && slot.Producer() == ops.size() - 1 &&
+// Whether "$" of this literal can be held back as the read of a variable it
+// names (see ReadJustBefore).
+bool NamesVariable(const TSlot& slot) {
+  return slot.IsLiteral() && slot.Value.Kind == vkString && slot.Value.Text.Rep() != nullptr;
+}
+
+// Whether `slot` was pushed by the last op of `ops`, numbered `lastOp`, a
+// read of a variable named by a string literal ("name $").
+bool ReadJustBefore(const std::vector<TVornOp>& ops, size_t lastOp, const TSlot& slot) {
+  return !slot.IsLiteral() && !ops.empty() && slot.Producer() == lastOp &&
          ops.back().Code == FormOf(TVornWord::Get, kFromLiteral, kFromStack) &&
          ops.back().Kind == kPushesResult && ops.back().A.Kind == vkString &&
          ops.back().A.Text.Rep() != nullptr;
@@ -145,6 +172,13 @@ TVornObject TakeRead(std::vector<TVornOp>& ops) {
   TVornObject name = std::move(ops.back().A);
   ops.pop_back();
   return name;
+}
+
+// Whether a word's op can read the variable of this operand itself: its
+// read is held back (see TVornCompiler::EmitHeldReads), or is the op just
+// before.
+bool ReadsInPlace(const std::vector<TVornOp>& ops, size_t lastOp, const TSlot& slot) {
+  return slot.IsHeldRead() || ReadJustBefore(ops, lastOp, slot);
 }
 
 // Whether "/" with these operands surely takes the floating path or has a
@@ -194,7 +228,7 @@ struct TVornCompiler::TLevel {
       count += Stack[i].IsLiteral() ? 0 : 1;
     return count;
   }
-  void PushLiteral(TVornObject value) { Stack.push_back(TSlot::OfLiteral(std::move(value))); }
+  void PushLiteral(TVornObject&& value) { Stack.push_back(TSlot::OfLiteral(std::move(value))); }
   void PushComputed(size_t producer) {
     Stack.push_back(TSlot::OnStack(producer));
     ++OnStack;
@@ -268,21 +302,46 @@ bool TVornCompiler::Compile(TVornProgram& program, size_t tokens) {
   program.Source = top_->Text.View();
   program.CountsRuns = runtime_.CountsRuns();
   ops_ = &program.Ops;
+  // The ops of earlier parts that the caller took out of the program.
+  partBase_ = opsCompiled_ - std::min(opsCompiled_, program.Ops.size());
   current_ = top_.get();
   for (size_t i = 0; i < tokens && !top_->Done; ++i)
     Step(*top_);
   if (!top_->Done) Emit(TVornOpCode::Yield);
+  opsCompiled_ = partBase_ + ops_->size();
   program_ = nullptr;
   ops_ = nullptr;
   current_ = nullptr;
   return top_->Done;
 }
 
-size_t TVornCompiler::Emit(TVornOpCode code) {
+inline size_t TVornCompiler::Emit(TVornOpCode code) {
+  if (heldCount_) EmitHeldReads();
   TVornOp& op = ops_->emplace_back();
   op.Code = code;
   op.Scope = current_->Scope;
   return ops_->size() - 1;
+}
+
+// "$" of a literal name holds its read back: the word after it mostly
+// takes the read into its own op (see ReadJustBefore), and then no op is
+// built for it only to be taken back out; a word of two operands can take
+// two such reads in a row. Any op emitted first, and any word that looks at
+// the op before it, emits the reads here, in their order and place.
+void TVornCompiler::EmitHeldReads() {
+  while (heldCount_ > 0)
+    EmitOldestHeldRead();
+}
+
+void TVornCompiler::EmitOldestHeldRead() {
+  TSlot& slot = heldLevel_->Stack[held_[0]];
+  held_[0] = held_[1];
+  --heldCount_;
+  TVornOp& op = ops_->emplace_back();
+  op.Code = FormOf(TVornWord::Get, kFromLiteral, kFromStack);
+  op.Scope = heldLevel_->Scope;
+  op.A = slot.TakeName();
+  slot = TSlot::OnStack(LastOp());
 }
 
 // The text of a word or string literal, shared with equal literals. Code
@@ -338,9 +397,9 @@ bool TVornCompiler::Step(TLevel& level) {
     if (token.HasEscapes) {
       std::string decoded;
       DecodeString(bytes, decoded);
-      level.PushLiteral(TVornObject(vkString, SharedLiteral(decoded)));
+      level.PushLiteral(TVornObject(SharedLiteral(decoded)));
     } else {
-      level.PushLiteral(TVornObject(vkString, SharedLiteral(bytes)));
+      level.PushLiteral(TVornObject(SharedLiteral(bytes)));
     }
     return true;
   case tkBlock: {
@@ -363,10 +422,16 @@ bool TVornCompiler::Step(TLevel& level) {
   if (word == TVornWord::None) {
     int32_t host = runtime_.HostWords ? runtime_.HostWords->Find(bytes) : -1;
     if (host >= 0) {
+      if (heldCount_) EmitHeldReads();
       HostWord(level, host);
       return true;
     }
-    level.PushLiteral(TVornObject(vkString, SharedLiteral(bytes)));
+    level.PushLiteral(TVornObject(SharedLiteral(bytes)));
+    return true;
+  }
+  // Most words are value words: called straight from here.
+  if (InfoOf(word).Role == TVornRole::Value) {
+    ValueWord(level, word);
     return true;
   }
   Word(level, word);
@@ -393,11 +458,14 @@ bool TVornCompiler::FoldsStore(const TVornOp& op) const {
 bool TVornCompiler::ClearsResultOfLastOp(const TLevel& level) const {
   for (const TSlot& slot : level.Stack)
     if (!slot.IsLiteral())
-      return !ops_->empty() && slot.Producer() == ops_->size() - 1 && DeliversByKind(ops_->back());
+      return !ops_->empty() && slot.Producer() == LastOp() && DeliversByKind(ops_->back());
   return false;
 }
 
+// A word that is no value word (see ValueWord).
 void TVornCompiler::Word(TLevel& level, TVornWord word) {
+  // These words emit ops or fold into the op before them.
+  if (heldCount_) EmitHeldReads();
   switch (word) {
   case TVornWord::Clear:
     if (level.OnStack == 1 && ClearsResultOfLastOp(level)) {
@@ -416,13 +484,14 @@ void TVornCompiler::Word(TLevel& level, TVornWord word) {
   case TVornWord::If: IfWord(level); return;
   case TVornWord::Choose: ChooseWord(level); return;
   case TVornWord::While: WhileWord(level); return;
-  default: ValueWord(level, word); return;
+  default: return;
   }
 }
 
 // The run ends here: its result is its top value, which must be on the
 // stack; what lies beneath it is dropped with the run.
 void TVornCompiler::Finish(TLevel& level, bool tokenError) {
+  if (heldCount_) EmitHeldReads();
   if (!level.Stack.empty()) level.Materialise(*ops_, level.Size() - 1);
   if (tokenError) NoteSite(level, Emit(TVornOpCode::TokenError));
   if (level.Inline) {
@@ -459,31 +528,52 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
     Emit(FormOf(word, kFromStack, kFromStack));
     return;
   }
+  std::vector<TSlot>& stack = level.Stack;
+  if (word == TVornWord::Get && !stack.empty() && NamesVariable(stack.back())) {
+    if (heldCount_ == kMostHeldReads) EmitOldestHeldRead();
+    stack.back().HoldRead();
+    ++level.OnStack;
+    heldLevel_ = &level;
+    held_[heldCount_++] = stack.size() - 1;
+    return;
+  }
   // Operands missing from the stack are default values, as popping an
   // empty stack gives them.
-  while (level.Size() < pops)
-    level.Stack.insert(level.Stack.begin(), TSlot::OfLiteral(TVornObject()));
-  const size_t first = level.Size() - pops;
+  if (stack.size() < pops) {
+    if (heldCount_) EmitHeldReads();
+    while (stack.size() < pops)
+      stack.insert(stack.begin(), TSlot::OfLiteral(TVornObject()));
+  }
+  const size_t first = stack.size() - pops;
+  // A read held back beneath the operands comes before this word's op.
+  while (heldCount_ > 0 && held_[0] < first)
+    EmitOldestHeldRead();
   // A block operand runs code when it is converted, and a word without a
   // literal form takes all its operands from the stack.
   bool runsCode = false;
-  for (size_t i = first; i < level.Size(); ++i) {
-    TSlot& slot = level.Stack[i];
-    if (slot.IsLiteral() && (slot.Value.Kind == vkBlock || info.Literal == TVornLiteralForm::No))
+  for (size_t i = first; i < stack.size(); ++i) {
+    TSlot& slot = stack[i];
+    if (slot.IsLiteral() && (slot.Value.Kind == vkBlock || info.Literal == TVornLiteralForm::No)) {
+      if (heldCount_) EmitHeldReads();
       level.Materialise(*ops_, i);
+    }
     runsCode = runsCode || !slot.IsLiteral();
   }
-  TSlot& left = level.Stack[first];
-  TSlot& right = level.Stack[first + pops - 1]; // the same slot for one operand
+  TSlot& left = stack[first];
+  TSlot& right = stack[first + pops - 1]; // the same slot for one operand
   bool mayEnd = word == TVornWord::Divide && !CannotDivideByZero(left, right);
-  if (runsCode && info.Pushes == 0) level.MaterialiseBelow(*ops_, pops);
+  if (runsCode && info.Pushes == 0) {
+    if (heldCount_) EmitHeldReads();
+    level.MaterialiseBelow(*ops_, pops);
+  }
   if (info.Literal == TVornLiteralForm::Number) {
     ReadAsNumber(left);
     ReadAsNumber(right);
   }
-  bool allLiteral = left.IsLiteral() && right.IsLiteral();
+  const bool leftLiteral = left.IsLiteral();
+  const bool rightLiteral = right.IsLiteral();
 
-  if (allLiteral && info.Pure && !mayEnd) {
+  if (leftLiteral && rightLiteral && info.Pure && !mayEnd) {
     // Worked out ahead: no operand is a block, so no code runs.
     TFoldStack fold;
     fold.Push(std::move(left.Value));
@@ -494,33 +584,40 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
     return;
   }
 
-  if (word == TVornWord::Set && left.IsLiteral() && left.Value.Kind == vkString &&
-      left.Value.Text.Rep() && !right.IsLiteral() && !ops_->empty() &&
-      right.Producer() == ops_->size() - 1 && FoldsStore(ops_->back())) {
+  if (word == TVornWord::Set && !rightLiteral && NamesVariable(left)) {
     // "name =" of the value the op just before computed: that op stores it.
-    TVornOp& producer = ops_->back();
-    producer.Kind = kStoresResult;
-    producer.C = std::move(left.Value.Text);
-    level.DropFrom(first);
-    level.PushComputed(ops_->size() - 1);
-    return;
+    if (heldCount_) EmitHeldReads();
+    if (!ops_->empty() && right.Producer() == LastOp() && FoldsStore(ops_->back())) {
+      TVornOp& producer = ops_->back();
+      producer.Kind = kStoresResult;
+      producer.C = std::move(left.Value.Text);
+      level.DropFrom(first);
+      level.PushComputed(LastOp());
+      return;
+    }
   }
 
-  TVornSource leftSource = left.IsLiteral() ? kFromLiteral : kFromStack;
-  TVornSource rightSource = right.IsLiteral() ? kFromLiteral : kFromStack;
+  TVornSource leftSource = leftLiteral ? kFromLiteral : kFromStack;
+  TVornSource rightSource = rightLiteral ? kFromLiteral : kFromStack;
   TVornObject leftName, rightName;
+  // An operand's read held back is the newest one held.
+  auto takeRead = [this](TSlot& slot) {
+    if (!slot.IsHeldRead()) return TakeRead(*ops_);
+    --heldCount_;
+    return slot.TakeName();
+  };
   // A variable read by the op just before (or by the two just before, in
   // order) is read by this word's op itself, at the same point in time.
-  if (pops == 2 && ReadJustBefore(*ops_, right)) {
+  if (pops == 2 && ReadsInPlace(*ops_, LastOp(), right)) {
     rightSource = kFromVariable;
-    rightName = TakeRead(*ops_);
-    if (ReadJustBefore(*ops_, left)) {
+    rightName = takeRead(right);
+    if (ReadsInPlace(*ops_, LastOp(), left)) {
       leftSource = kFromVariable;
-      leftName = TakeRead(*ops_);
+      leftName = takeRead(left);
     }
-  } else if ((pops == 1 || right.IsLiteral()) && ReadJustBefore(*ops_, left)) {
+  } else if ((pops == 1 || rightLiteral) && ReadsInPlace(*ops_, LastOp(), left)) {
     leftSource = kFromVariable;
-    leftName = TakeRead(*ops_);
+    leftName = takeRead(left);
   }
 
   size_t emitted = Emit(FormOf(word, leftSource, rightSource));
@@ -541,10 +638,10 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   if (info.Pushes == 0) return;
   // "=" of a literal value pushes that value: it can stay held back.
   if (word == TVornWord::Set && leftSource == kFromLiteral && rightSource == kFromLiteral) {
-    level.PushLiteral(op.B);
+    level.PushLiteral(TVornObject(op.B));
     return;
   }
-  level.PushComputed(emitted);
+  level.PushComputed(partBase_ + emitted);
 }
 
 // A word the host defined: its operands go on the stack and it pushes its
@@ -561,7 +658,7 @@ void TVornCompiler::HostWord(TLevel& level, int32_t index) {
   level.EndingOps.push_back(emitted);
   NoteSite(level, emitted);
   for (size_t i = 0; i < word.Pushes; ++i)
-    level.PushComputed(emitted);
+    level.PushComputed(partBase_ + emitted);
 }
 
 bool TVornCompiler::CanInline(const TVornObject& code) const {
@@ -606,9 +703,9 @@ size_t TVornCompiler::InlineRun(TLevel& outer, uint8_t kind, const TVornObject& 
 // The test of "if", "?" or "while" on the value computed last (by the op
 // `producer`, when known): folded into that op where it can be.
 size_t TVornCompiler::EmitJumpIfZero(size_t producer, uint8_t kind) {
-  if (producer != SIZE_MAX && producer == ops_->size() - 1 && FoldsJump(ops_->back())) {
+  if (!ops_->empty() && producer == LastOp() && FoldsJump(ops_->back())) {
     ops_->back().Kind = kJumpsIfZero;
-    return producer;
+    return ops_->size() - 1;
   }
   size_t jump = Emit(TVornOpCode::JumpIfZero);
   (*ops_)[jump].Kind = kind;
@@ -713,9 +810,9 @@ void TVornCompiler::WhileWord(TLevel& level) {
   InlineRun(level, TVornFrame::DropResult, pass.Value);
   PatchToHere(toTest);
   size_t producer = InlineRun(level, TVornFrame::LoopTest, test.Value);
-  if (producer != SIZE_MAX && producer == ops_->size() - 1 && FoldsJump(ops_->back())) {
+  if (!ops_->empty() && producer == LastOp() && FoldsJump(ops_->back())) {
     ops_->back().Kind = kJumpsBackUnlessZero;
-    ops_->back().Arg = static_cast<int32_t>(bodyStart) - static_cast<int32_t>(producer);
+    ops_->back().Arg = static_cast<int32_t>(bodyStart) - static_cast<int32_t>(ops_->size() - 1);
     return;
   }
   size_t exit = Emit(TVornOpCode::JumpIfZero);
@@ -727,6 +824,9 @@ void TVornCompiler::WhileWord(TLevel& level) {
 TVornProgram* CompileProgram(TVornRuntime& runtime, const TVornText& text, bool keptWithText,
                              bool guarded) {
   auto program = std::make_unique<TVornProgram>();
+  // Room for the ops of a short text at once, rather than grown op by op:
+  // most code kept with a text is a small block.
+  program->Ops.reserve(kOpsOfShortCode);
   TVornCompiler compiler(runtime, text, keptWithText, guarded);
   compiler.Compile(*program, SIZE_MAX);
   program->Ops.shrink_to_fit();

@@ -70,6 +70,11 @@ private:
   size_t EmitJumpIfZero(size_t producer, uint8_t kind);
   bool CanInline(const TVornObject& code) const;
   size_t Emit(TVornOpCode code);
+  // The number of the last op emitted, counted over all parts (only when
+  // the part has an op).
+  size_t LastOp() const { return partBase_ + ops_->size() - 1; }
+  void EmitHeldReads();
+  void EmitOldestHeldRead();
   TVornText SharedLiteral(std::string_view bytes);
   void PatchToHere(size_t op);
 
@@ -80,6 +85,16 @@ private:
   std::unique_ptr<TLevel> top_;
   const bool guarded_;
   size_t depth_ = 0; // nested runs compiled in place around the current one
+  // Ops are numbered over all the parts of the text: the number of the
+  // first op of the part being compiled, and of the ops compiled so far.
+  size_t partBase_ = 0;
+  size_t opsCompiled_ = 0;
+  // Reads held back (see EmitHeldReads): their level, and their stack
+  // slots, oldest first.
+  static constexpr size_t kMostHeldReads = 2;
+  TLevel* heldLevel_ = nullptr;
+  size_t held_[kMostHeldReads] = {};
+  size_t heldCount_ = 0;
 };
 
 // The whole program of a text.

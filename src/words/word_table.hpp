@@ -144,7 +144,12 @@ inline TVornWord KeywordOf(std::string_view word) noexcept {
   size_t slot = word_table::SlotOf(word.size(), static_cast<unsigned char>(word.front()),
                                    static_cast<unsigned char>(word.back()));
   auto candidate = static_cast<TVornWord>(word_table::kSlotWords[slot]);
-  if (candidate == TVornWord::None || InfoOf(candidate).Spelling != word) return TVornWord::None;
+  if (candidate == TVornWord::None) return TVornWord::None;
+  // Compared in place: keywords are a few bytes, shorter than a call.
+  std::string_view spelling = InfoOf(candidate).Spelling;
+  if (spelling.size() != word.size()) return TVornWord::None;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (spelling[i] != word[i]) return TVornWord::None;
   return candidate;
 }
 

@@ -3,9 +3,10 @@
 // remember the variable entries they name.
 #include "captured_runtime.hpp"
 
+#include "core/limits.hpp"
 #include "core/runtime.hpp"
-#include "engine/script_run.hpp"
 #include "core/variables.hpp"
+#include "engine/script_run.hpp"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,39 @@ const std::vector<BoundCase> kBoundCases = {
 
 INSTANTIATE_TEST_SUITE_P(Runtime, NestingBoundTest, ::testing::ValuesIn(kBoundCases),
                          [](const auto& info) { return info.param.Name; });
+
+// A script runs a part of kChunkTokens tokens at a time, and a value
+// computed by the first op of one part may still be on the stack while the
+// next part compiles: that part's first op sits at the same index but did
+// not compute it, so the word after it must not deliver the value through
+// it ("=", the test of "if", ";").
+TEST(ScriptInParts, AValueFromAnEarlierPartIsNoResultOfTheNextPartsOps) {
+  struct TCase {
+    const char* LastOfPart; // exactly kTailTokens tokens ending a part
+    const char* NextPart;
+    const char* Output;
+    int32_t Status;
+  };
+  constexpr size_t kTailTokens = 6;
+  static_assert((kChunkTokens - kTailTokens) % 2 == 0);
+  const TCase cases[] = {
+      {"y a $ b $ +", "\"hi\" print = ; y $ println", "hi3\r\n", 0},
+      {"{ \"yes\" print } a $ b $ -", "\"hi\" print if \"!\" println", "hiyes!\r\n", 0},
+      {"y a $ b $ +", "\"hi\" print ; return", "hi", 0},
+  };
+  for (const TCase& c : cases) {
+    std::string firstPart = "a 1 = ; b 2 = ; ";
+    while (firstPart.size() < 2 * kChunkTokens)
+      firstPart += "1 ; "; // two tokens, no op
+    std::string script = firstPart;
+    for (size_t i = 0; i < (kChunkTokens - kTailTokens) / 2; ++i)
+      script += "1 ; ";
+    script += c.LastOfPart + " "s + c.NextPart;
+    CapturedRuntime captured;
+    EXPECT_EQ(RunScript(captured.Runtime, TVornText(script)), c.Status) << c.NextPart;
+    EXPECT_EQ(captured.TakeOutput(), c.Output) << c.NextPart;
+  }
+}
 
 TEST(RuntimeIsolation, RuntimesDoNotShareVariables) {
   CapturedRuntime first, second;

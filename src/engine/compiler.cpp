@@ -8,7 +8,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -40,7 +41,10 @@ public:
   static TSlot OnStack(size_t producer) {
     TSlot slot;
     slot.Value.Kind = kOnStack;
-    slot.Value.FloatValue = std::bit_cast<double>(uint64_t{producer});
+    // Copied bit for bit (the WebAssembly build's C++ library lacks
+    // std::bit_cast): an index needs all 64 bits of a double.
+    uint64_t bits = producer;
+    std::memcpy(&slot.Value.FloatValue, &bits, sizeof bits);
     return slot;
   }
 
@@ -57,7 +61,11 @@ public:
     return name;
   }
   // For a slot on the stack: the op that pushed it (SIZE_MAX if none did).
-  size_t Producer() const { return static_cast<size_t>(std::bit_cast<uint64_t>(Value.FloatValue)); }
+  size_t Producer() const {
+    uint64_t bits;
+    std::memcpy(&bits, &Value.FloatValue, sizeof bits);
+    return static_cast<size_t>(bits);
+  }
 
   // The literal's value (only for a literal).
   TVornObject Value;

@@ -45,9 +45,8 @@ public:
   TVornHostCall& operator=(const TVornHostCall&) = delete;
 
   // The operand popped next, where it lies (valid until code runs), or
-  // nullptr past the word's operands. Pop then takes it.
+  // nullptr past the word's operands.
   TVornObject* PeekOperand();
-  void Pop() { ++popped_; }
   // The operand popped next; the default value past the word's operands.
   TVornObject PopOperand();
   // The integer conversion of the operand popped next.
@@ -60,7 +59,6 @@ public:
     Error = std::move(message);
   }
   size_t Pushed() const { return pushed_; }
-  size_t First() const { return first_; }
 
   TVornRuntime& Runtime;
   const TVornHostWord& Word;

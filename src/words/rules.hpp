@@ -116,8 +116,6 @@ template <class Relation>
 // ---------------------------------------------------------------------------
 // The rules, in the order of the word table.
 
-// "$": the variable named by the value's text; a name never used before gets
-// an entry holding the default value.
 // The variable a value names: the one spelled as the value converts to a
 // string. A number is spelled into a buffer, not a text: a lookup needs only
 // the bytes, and a new entry copies them.
@@ -138,6 +136,8 @@ template <class Relation>
   return VariableSpelled(runtime, name);
 }
 
+// "$": the variable named by the value's text; a name never used before gets
+// an entry holding the default value.
 [[gnu::always_inline]] inline void RuleGet(TVornRuntime& runtime, const TVornObject& name,
                                            TVornObject& out) {
   out = VariableNamed(runtime, name).Value;

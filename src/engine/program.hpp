@@ -72,8 +72,8 @@ enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
   X(End)                                                                                           \
   X(TokenError)                                                                                    \
   X(Jump)                                                                                          \
-  X(JumpIfZero) X(RunCode) X(IfRun) X(ChooseRun) X(WhileRun) X(LoopTest) X(LoopCheck) X(Yield)     \
-      X(HostCall)
+  X(JumpIfZero)                                                                                    \
+  X(RunCode) X(IfRun) X(ChooseRun) X(WhileRun) X(LoopTest) X(LoopCheck) X(Yield) X(HostCall)
 
 #define VORN_OP_ENUMERATOR(Code) Code,
 

@@ -20,11 +20,11 @@ namespace vorn {
 class TVornLiteralCache {
 public:
   // A text holding `bytes`: the cached one when it is there.
-  TVornText Get(std::string_view bytes) {
-    TVornText& slot = SlotOf(bytes);
-    if (slot.Rep() && SameBytes(slot, bytes)) return slot;
-    slot = TVornText(bytes);
-    return slot;
+  const TVornText& Get(std::string_view bytes) {
+    const uint64_t key = ShortKey(bytes);
+    TEntry& entry = EntryOf(bytes, key);
+    if (entry.Text.Rep() && Holds(entry, bytes, key)) return entry.Text;
+    return Fill(entry, bytes, key);
   }
 
   // A new text holding `bytes`, cached from now on in place of the one
@@ -34,39 +34,67 @@ public:
   // it (the one Get gives back was cached after it was replaced, or is
   // renewed now), so none comes to hold itself through a chain of them,
   // however often they run as code (their memory would never be freed).
-  TVornText Renew(std::string_view bytes) {
-    TVornText& slot = SlotOf(bytes);
-    slot = TVornText(bytes);
-    return slot;
+  const TVornText& Renew(std::string_view bytes) {
+    const uint64_t key = ShortKey(bytes);
+    return Fill(EntryOf(bytes, key), bytes, key);
   }
 
-  void Clear() { slots_.clear(); }
+  void Clear() { entries_.clear(); }
 
 private:
-  TVornText& SlotOf(std::string_view bytes) {
+  // A cached text, and for one of at most kShortBytes bytes its key (see
+  // ShortKey), which with its length tells its bytes apart from any other's.
+  struct TEntry {
+    TVornText Text;
+    uint64_t Key = 0;
+  };
+  static constexpr size_t kShortBytes = 8;
+
+  TEntry& EntryOf(std::string_view bytes, uint64_t key) {
     static_assert((kSharedLiteralSlots & (kSharedLiteralSlots - 1)) == 0);
-    if (slots_.empty()) slots_.resize(kSharedLiteralSlots);
-    return slots_[HashOf(bytes) & (kSharedLiteralSlots - 1)];
+    if (entries_.empty()) entries_.resize(kSharedLiteralSlots);
+    return entries_[HashOf(bytes, key) & (kSharedLiteralSlots - 1)];
   }
 
-  // Literals are looked up once per token, and most are a few bytes long:
-  // the bytes are read eight (or four) at a time, the last load of a short
-  // literal overlapping the first, so that all of its bytes count.
-  static uint32_t HashOf(std::string_view bytes) {
+  const TVornText& Fill(TEntry& entry, std::string_view bytes, uint64_t key) {
+    entry.Text = TVornText(bytes);
+    entry.Key = key;
+    return entry.Text;
+  }
+
+  // Equal bytes. A short literal is compared by its key, with no loop over
+  // its bytes: most literals are short, and looked up once per token.
+  static bool Holds(const TEntry& entry, std::string_view bytes, uint64_t key) {
+    if (entry.Text.size() != bytes.size()) return false;
+    if (bytes.size() <= kShortBytes) return entry.Key == key;
+    return std::memcmp(entry.Text.data(), bytes.data(), bytes.size()) == 0;
+  }
+
+  // All the bytes of a literal of up to eight bytes, packed: two four-byte
+  // loads that overlap, or for fewer than four bytes the first, middle and
+  // last byte. Given the length, no two such literals share a key. Longer
+  // literals use it only for their hash: it is then their last bytes.
+  static uint64_t ShortKey(std::string_view bytes) {
+    const char* at = bytes.data();
+    size_t size = bytes.size();
+    if (size >= 4)
+      return uint64_t{Load<uint32_t>(size <= kShortBytes ? at : at + size - 8)} << 32 |
+             Load<uint32_t>(at + size - 4);
+    if (size == 0) return 0;
+    auto byte = [at](size_t i) { return uint64_t{static_cast<unsigned char>(at[i])}; };
+    return byte(0) << 16 | byte(size / 2) << 8 | byte(size - 1);
+  }
+
+  // The bytes of a long literal are read eight at a time; its key stands
+  // for its last ones.
+  static uint32_t HashOf(std::string_view bytes, uint64_t key) {
     constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
     const char* at = bytes.data();
     size_t left = bytes.size();
     uint64_t hash = left * kMix;
-    for (; left >= 8; at += 8, left -= 8)
+    for (; left > kShortBytes; at += 8, left -= 8)
       hash = (hash ^ Load<uint64_t>(at)) * kMix;
-    uint64_t tail = 0;
-    if (left >= 4) {
-      tail = uint64_t{Load<uint32_t>(at)} << 32 | Load<uint32_t>(at + left - 4);
-    } else if (left > 0) {
-      auto byte = [at](size_t i) { return uint64_t{static_cast<unsigned char>(at[i])}; };
-      tail = byte(0) << 16 | byte(left / 2) << 8 | byte(left - 1);
-    }
-    return static_cast<uint32_t>(((hash ^ tail) * kMix) >> 32);
+    return static_cast<uint32_t>(((hash ^ key) * kMix) >> 32);
   }
 
   template <typename TWord> static TWord Load(const char* at) {
@@ -75,18 +103,7 @@ private:
     return word;
   }
 
-  // Equal bytes, compared in place: the library's comparison is a call, and
-  // costs more than the few bytes of a typical literal.
-  static bool SameBytes(const TVornText& text, std::string_view bytes) {
-    if (text.size() != bytes.size()) return false;
-    const char* a = text.data();
-    if (bytes.size() > 16) return std::memcmp(a, bytes.data(), bytes.size()) == 0;
-    for (size_t i = 0; i < bytes.size(); ++i)
-      if (a[i] != bytes[i]) return false;
-    return true;
-  }
-
-  std::vector<TVornText> slots_;
+  std::vector<TEntry> entries_;
 };
 
 } // namespace vorn

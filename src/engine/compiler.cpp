@@ -236,13 +236,15 @@ struct TVornCompiler::TLevel {
       count += Stack[i].IsLiteral() ? 0 : 1;
     return count;
   }
-  void PushLiteral(TVornObject&& value) { Stack.push_back(TSlot::OfLiteral(std::move(value))); }
-  void PushComputed(size_t producer) {
+  [[gnu::always_inline]] void PushLiteral(TVornObject&& value) {
+    Stack.push_back(TSlot::OfLiteral(std::move(value)));
+  }
+  [[gnu::always_inline]] void PushComputed(size_t producer) {
     Stack.push_back(TSlot::OnStack(producer));
     ++OnStack;
   }
   // Drops the slots from `index` up.
-  void DropFrom(size_t index) {
+  [[gnu::always_inline]] void DropFrom(size_t index) {
     while (Stack.size() > index) {
       if (!Stack.back().IsLiteral()) --OnStack;
       Stack.pop_back();
@@ -313,8 +315,9 @@ bool TVornCompiler::Compile(TVornProgram& program, size_t tokens) {
   // The ops of earlier parts that the caller took out of the program.
   partBase_ = opsCompiled_ - std::min(opsCompiled_, program.Ops.size());
   current_ = top_.get();
-  for (size_t i = 0; i < tokens && !top_->Done; ++i)
-    Step(*top_);
+  TLevel& top = *top_;
+  for (size_t i = 0; i < tokens && !top.Done; ++i)
+    StepInline(top);
   if (!top_->Done) Emit(TVornOpCode::Yield);
   opsCompiled_ = partBase_ + ops_->size();
   program_ = nullptr;
@@ -356,8 +359,9 @@ void TVornCompiler::EmitOldestHeldRead() {
 // kept with a text must never hold that text (their memory would never be
 // freed), and a text that is one word would, through the shared literal: it
 // gets a newer one (see TVornLiteralCache::Renew).
-TVornText TVornCompiler::SharedLiteral(std::string_view bytes) {
-  TVornText text = runtime_.Literals.Get(bytes);
+[[gnu::always_inline]] inline const TVornText&
+TVornCompiler::SharedLiteral(std::string_view bytes) {
+  const TVornText& text = runtime_.Literals.Get(bytes);
   if (text.Rep() && text.Rep() == top_->Text.Rep()) return runtime_.Literals.Renew(bytes);
   return text;
 }
@@ -386,7 +390,9 @@ void TVornCompiler::NoteHeldBack(const TLevel& level, size_t op, size_t below, b
       TVornHeldBack{static_cast<uint32_t>(op), whenStopped, level.Stack[below - 1].Value});
 }
 
-bool TVornCompiler::Step(TLevel& level) {
+// Compile's loop runs it inline, keeping its registers from one token to the
+// next rather than saving and restoring them around every call.
+[[gnu::always_inline]] inline bool TVornCompiler::StepInline(TLevel& level) {
   TVornScannedToken token;
   TokenKind kind = level.Scanner.Next(token);
   std::string_view bytes = level.Scanner.Bytes(token);
@@ -437,13 +443,19 @@ bool TVornCompiler::Step(TLevel& level) {
     level.PushLiteral(TVornObject(SharedLiteral(bytes)));
     return true;
   }
-  // Most words are value words: called straight from here.
+  // Most words are value words: called straight from here, and "$" of a
+  // literal name needs no more than to be held.
+  if (word == TVornWord::Get && HoldsRead(level)) return true;
   if (InfoOf(word).Role == TVornRole::Value) {
     ValueWord(level, word);
     return true;
   }
   Word(level, word);
   return !level.Done;
+}
+
+bool TVornCompiler::Step(TLevel& level) {
+  return StepInline(level);
 }
 
 // Whether the op's Kind can deliver its result elsewhere than onto the
@@ -529,6 +541,18 @@ void TVornCompiler::Finish(TLevel& level, bool tokenError) {
   level.Done = true;
 }
 
+// "$" of a literal name: its read is held back (see EmitHeldReads).
+inline bool TVornCompiler::HoldsRead(TLevel& level) {
+  std::vector<TSlot>& stack = level.Stack;
+  if (stack.empty() || !NamesVariable(stack.back())) return false;
+  if (heldCount_ == kMostHeldReads) EmitOldestHeldRead();
+  stack.back().HoldRead();
+  ++level.OnStack;
+  heldLevel_ = &level;
+  held_[heldCount_++] = stack.size() - 1;
+  return true;
+}
+
 void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   const TVornWordInfo& info = InfoOf(word);
   const size_t pops = info.Pops;
@@ -537,14 +561,7 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
     return;
   }
   std::vector<TSlot>& stack = level.Stack;
-  if (word == TVornWord::Get && !stack.empty() && NamesVariable(stack.back())) {
-    if (heldCount_ == kMostHeldReads) EmitOldestHeldRead();
-    stack.back().HoldRead();
-    ++level.OnStack;
-    heldLevel_ = &level;
-    held_[heldCount_++] = stack.size() - 1;
-    return;
-  }
+  if (word == TVornWord::Get && HoldsRead(level)) return;
   // Operands missing from the stack are default values, as popping an
   // empty stack gives them.
   if (stack.size() < pops) {

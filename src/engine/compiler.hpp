@@ -52,8 +52,10 @@ private:
   struct TLevel;
 
   bool Step(TLevel& level);
+  bool StepInline(TLevel& level);
   void Word(TLevel& level, TVornWord word);
   void ValueWord(TLevel& level, TVornWord word);
+  bool HoldsRead(TLevel& level);
   void RunWord(TLevel& level);
   void IfWord(TLevel& level);
   void ChooseWord(TLevel& level);
@@ -75,7 +77,7 @@ private:
   size_t LastOp() const { return partBase_ + ops_->size() - 1; }
   void EmitHeldReads();
   void EmitOldestHeldRead();
-  TVornText SharedLiteral(std::string_view bytes);
+  const TVornText& SharedLiteral(std::string_view bytes);
   void PatchToHere(size_t op);
 
   TVornRuntime& runtime_;

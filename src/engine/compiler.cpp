@@ -11,7 +11,10 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 
 namespace vorn {
 
@@ -77,6 +80,63 @@ private:
   explicit TSlot(TVornObject&& value) : Value(std::move(value)) {}
 };
 static_assert(sizeof(TSlot) == sizeof(TVornObject));
+
+// The compiler's model of a run's stack. It is read and changed for nearly
+// every token, so it keeps its size as a count: finding the size of a
+// library vector of 24-byte slots takes a division on every use.
+class TSlotStack {
+public:
+  TSlotStack() = default;
+  TSlotStack(const TSlotStack&) = delete;
+  TSlotStack& operator=(const TSlotStack&) = delete;
+  ~TSlotStack() {
+    clear();
+    std::allocator<TSlot>().deallocate(data_, capacity_);
+  }
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  TSlot& operator[](size_t index) { return data_[index]; }
+  const TSlot& operator[](size_t index) const { return data_[index]; }
+  TSlot& back() { return data_[size_ - 1]; }
+  const TSlot* begin() const { return data_; }
+  const TSlot* end() const { return data_ + size_; }
+
+  [[gnu::always_inline]] void push_back(TSlot&& slot) {
+    if (size_ == capacity_) Grow();
+    new (data_ + size_) TSlot(std::move(slot));
+    ++size_;
+  }
+  void pop_back() { data_[--size_].~TSlot(); }
+  void clear() {
+    while (size_ > 0)
+      pop_back();
+  }
+  // Puts `slot` beneath all the others (for operands missing from a run's
+  // stack, which are rare).
+  void push_front(TSlot&& slot) {
+    push_back(std::move(slot));
+    for (size_t i = size_ - 1; i > 0; --i)
+      std::swap(data_[i], data_[i - 1]);
+  }
+
+private:
+  [[gnu::noinline]] void Grow() {
+    size_t capacity = capacity_ ? capacity_ * 2 : 16;
+    TSlot* data = std::allocator<TSlot>().allocate(capacity);
+    for (size_t i = 0; i < size_; ++i) {
+      new (data + i) TSlot(std::move(data_[i]));
+      data_[i].~TSlot();
+    }
+    std::allocator<TSlot>().deallocate(data_, capacity_);
+    data_ = data;
+    capacity_ = capacity;
+  }
+
+  TSlot* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
 
 // A few values for working out a pure word ahead through its stack-facing
 // form, which calls the word's rule.
@@ -219,7 +279,7 @@ struct TVornCompiler::TLevel {
   // For a run whose result is left where it goes: the op that computed it,
   // when that is the run's last op (SIZE_MAX otherwise).
   size_t ResultProducer = SIZE_MAX;
-  std::vector<TSlot> Stack;
+  TSlotStack Stack;
   size_t OnStack = 0; // how many slots are on the runtime stack
   bool Done = false;
   // The first byte of the token read last, and for a run compiled in place
@@ -280,9 +340,8 @@ struct TVornCompiler::TLevel {
   }
   // The top `count` slots go on the stack (missing ones as default values).
   void MaterialiseTop(std::vector<TVornOp>& ops, size_t count) {
-    while (Stack.size() < count) {
-      Stack.insert(Stack.begin(), TSlot::OfLiteral(TVornObject()));
-    }
+    while (Stack.size() < count)
+      Stack.push_front(TSlot::OfLiteral(TVornObject()));
     for (size_t i = Stack.size() - count; i < Stack.size(); ++i)
       Materialise(ops, i);
   }
@@ -326,7 +385,7 @@ bool TVornCompiler::Compile(TVornProgram& program, size_t tokens) {
   return top_->Done;
 }
 
-inline size_t TVornCompiler::Emit(TVornOpCode code) {
+[[gnu::always_inline]] inline size_t TVornCompiler::Emit(TVornOpCode code) {
   if (heldCount_) EmitHeldReads();
   TVornOp& op = ops_->emplace_back();
   op.Code = code;
@@ -475,7 +534,7 @@ bool TVornCompiler::FoldsStore(const TVornOp& op) const {
 
 // Whether the one value on the level's stack was pushed by the last op
 // emitted, one whose Kind can deliver it elsewhere.
-bool TVornCompiler::ClearsResultOfLastOp(const TLevel& level) const {
+[[gnu::always_inline]] inline bool TVornCompiler::ClearsResultOfLastOp(const TLevel& level) const {
   for (const TSlot& slot : level.Stack)
     if (!slot.IsLiteral())
       return !ops_->empty() && slot.Producer() == LastOp() && DeliversByKind(ops_->back());
@@ -543,7 +602,7 @@ void TVornCompiler::Finish(TLevel& level, bool tokenError) {
 
 // "$" of a literal name: its read is held back (see EmitHeldReads).
 inline bool TVornCompiler::HoldsRead(TLevel& level) {
-  std::vector<TSlot>& stack = level.Stack;
+  TSlotStack& stack = level.Stack;
   if (stack.empty() || !NamesVariable(stack.back())) return false;
   if (heldCount_ == kMostHeldReads) EmitOldestHeldRead();
   stack.back().HoldRead();
@@ -560,14 +619,14 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
     Emit(FormOf(word, kFromStack, kFromStack));
     return;
   }
-  std::vector<TSlot>& stack = level.Stack;
+  TSlotStack& stack = level.Stack;
   if (word == TVornWord::Get && HoldsRead(level)) return;
   // Operands missing from the stack are default values, as popping an
   // empty stack gives them.
   if (stack.size() < pops) {
     if (heldCount_) EmitHeldReads();
     while (stack.size() < pops)
-      stack.insert(stack.begin(), TSlot::OfLiteral(TVornObject()));
+      stack.push_front(TSlot::OfLiteral(TVornObject()));
   }
   const size_t first = stack.size() - pops;
   // A read held back beneath the operands comes before this word's op.
@@ -575,17 +634,17 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
     EmitOldestHeldRead();
   // A block operand runs code when it is converted, and a word without a
   // literal form takes all its operands from the stack.
-  bool runsCode = false;
-  for (size_t i = first; i < stack.size(); ++i) {
-    TSlot& slot = stack[i];
-    if (slot.IsLiteral() && (slot.Value.Kind == vkBlock || info.Literal == TVornLiteralForm::No)) {
-      if (heldCount_) EmitHeldReads();
-      level.Materialise(*ops_, i);
-    }
-    runsCode = runsCode || !slot.IsLiteral();
-  }
   TSlot& left = stack[first];
   TSlot& right = stack[first + pops - 1]; // the same slot for one operand
+  auto onStackFirst = [&](TSlot& slot, size_t index) {
+    if (slot.IsLiteral() && (slot.Value.Kind == vkBlock || info.Literal == TVornLiteralForm::No)) {
+      if (heldCount_) EmitHeldReads();
+      level.Materialise(*ops_, index);
+    }
+  };
+  onStackFirst(left, first);
+  if (pops == 2) onStackFirst(right, first + 1);
+  const bool runsCode = !left.IsLiteral() || !right.IsLiteral();
   bool mayEnd = word == TVornWord::Divide && !CannotDivideByZero(left, right);
   if (runsCode && info.Pushes == 0) {
     if (heldCount_) EmitHeldReads();

@@ -63,9 +63,12 @@ inline constexpr size_t kMaxInlineBytes = 64 * 1024;
 // its code never needs memory in proportion to the whole script.
 inline constexpr size_t kChunkTokens = 512;
 
-// Slots of a runtime's cache of literal texts (see TVornLiteralCache): at
-// most this many literals are kept alive by it.
-inline constexpr size_t kSharedLiteralSlots = 4096;
+// Slots of a runtime's cache of literal texts (see TVornLiteralCache): it
+// starts with the first number, enough for a short script's names and
+// strings, and grows while it misses often, up to the second; at most that
+// many literals are kept alive by it.
+inline constexpr size_t kFirstSharedLiteralSlots = 1024;
+inline constexpr size_t kSharedLiteralSlots = 16384;
 
 // A text longer than this runs its first time as a script does, a part at a
 // time, and its code is kept only from its second run on: a huge block run

@@ -5,6 +5,9 @@
 // variable lookup it remembers, once. The cache is small and direct-mapped:
 // each slot holds the last literal whose bytes hash to it, so a script of
 // ever new literals keeps no more of them alive than the cache has slots.
+// A long script of many new literals (numbers, say) would push its names
+// out of a small cache again and again: the cache grows while it misses
+// more often than it has slots.
 #pragma once
 
 #include "core/limits.hpp"
@@ -24,7 +27,7 @@ public:
     const uint64_t key = ShortKey(bytes);
     TEntry& entry = EntryOf(bytes, key);
     if (entry.Text.Rep() && Holds(entry, bytes, key)) return entry.Text;
-    return Fill(entry, bytes, key);
+    return Miss(entry, bytes, key);
   }
 
   // A new text holding `bytes`, cached from now on in place of the one
@@ -39,7 +42,11 @@ public:
     return Fill(EntryOf(bytes, key), bytes, key);
   }
 
-  void Clear() { entries_.clear(); }
+  void Clear() {
+    entries_.clear();
+    mask_ = 0;
+    misses_ = 0;
+  }
 
 private:
   // A cached text, and for one of at most kShortBytes bytes its key (see
@@ -51,9 +58,33 @@ private:
   static constexpr size_t kShortBytes = 8;
 
   TEntry& EntryOf(std::string_view bytes, uint64_t key) {
+    if (entries_.empty()) Start();
+    return entries_[HashOf(bytes, key) & mask_];
+  }
+
+  void Start() {
+    static_assert((kFirstSharedLiteralSlots & (kFirstSharedLiteralSlots - 1)) == 0);
+    entries_.resize(kFirstSharedLiteralSlots);
+    mask_ = kFirstSharedLiteralSlots - 1;
+  }
+
+  // Twice the slots, empty: the texts cached so far stay alive where they
+  // are used, and are cached again when they are next met.
+  void Grow() {
     static_assert((kSharedLiteralSlots & (kSharedLiteralSlots - 1)) == 0);
-    if (entries_.empty()) entries_.resize(kSharedLiteralSlots);
-    return entries_[HashOf(bytes, key) & (kSharedLiteralSlots - 1)];
+    size_t slots = entries_.size() * 2;
+    entries_.clear();
+    entries_.shrink_to_fit();
+    entries_.resize(slots);
+    mask_ = slots - 1;
+    misses_ = 0;
+  }
+
+  // Out of line: a hit is the path that must stay short.
+  [[gnu::noinline]] const TVornText& Miss(TEntry& entry, std::string_view bytes, uint64_t key) {
+    if (++misses_ <= mask_ || mask_ + 1 >= kSharedLiteralSlots) return Fill(entry, bytes, key);
+    Grow();
+    return Fill(EntryOf(bytes, key), bytes, key);
   }
 
   const TVornText& Fill(TEntry& entry, std::string_view bytes, uint64_t key) {
@@ -104,6 +135,8 @@ private:
   }
 
   std::vector<TEntry> entries_;
+  size_t mask_ = 0;
+  size_t misses_ = 0; // since the cache last grew
 };
 
 } // namespace vorn

@@ -612,6 +612,23 @@ inline bool TVornCompiler::HoldsRead(TLevel& level) {
   return true;
 }
 
+// "name =" of the value the op just before computed (operands from slot
+// `first`): that op stores it. Nothing before it in ValueWord changes a
+// literal name or a computed value.
+inline bool TVornCompiler::StoresByProducer(TLevel& level, size_t first) {
+  TSlot& name = level.Stack[first];
+  TSlot& value = level.Stack[first + 1];
+  if (value.IsLiteral() || !NamesVariable(name)) return false;
+  if (heldCount_) EmitHeldReads();
+  if (ops_->empty() || value.Producer() != LastOp() || !FoldsStore(ops_->back())) return false;
+  TVornOp& producer = ops_->back();
+  producer.Kind = kStoresResult;
+  producer.C = std::move(name.Value.Text);
+  level.DropFrom(first);
+  level.PushComputed(LastOp());
+  return true;
+}
+
 void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   const TVornWordInfo& info = InfoOf(word);
   const size_t pops = info.Pops;
@@ -620,7 +637,6 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
     return;
   }
   TSlotStack& stack = level.Stack;
-  if (word == TVornWord::Get && HoldsRead(level)) return;
   // Operands missing from the stack are default values, as popping an
   // empty stack gives them.
   if (stack.size() < pops) {
@@ -629,6 +645,7 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
       stack.push_front(TSlot::OfLiteral(TVornObject()));
   }
   const size_t first = stack.size() - pops;
+  if (word == TVornWord::Set && StoresByProducer(level, first)) return;
   // A read held back beneath the operands comes before this word's op.
   while (heldCount_ > 0 && held_[0] < first)
     EmitOldestHeldRead();
@@ -666,19 +683,6 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
     RunValueWord(word, fold, runtime_);
     level.PushLiteral(fold.Pop());
     return;
-  }
-
-  if (word == TVornWord::Set && !rightLiteral && NamesVariable(left)) {
-    // "name =" of the value the op just before computed: that op stores it.
-    if (heldCount_) EmitHeldReads();
-    if (!ops_->empty() && right.Producer() == LastOp() && FoldsStore(ops_->back())) {
-      TVornOp& producer = ops_->back();
-      producer.Kind = kStoresResult;
-      producer.C = std::move(left.Value.Text);
-      level.DropFrom(first);
-      level.PushComputed(LastOp());
-      return;
-    }
   }
 
   TVornSource leftSource = leftLiteral ? kFromLiteral : kFromStack;

@@ -56,6 +56,7 @@ private:
   void Word(TLevel& level, TVornWord word);
   void ValueWord(TLevel& level, TVornWord word);
   bool HoldsRead(TLevel& level);
+  bool StoresByProducer(TLevel& level, size_t first);
   void RunWord(TLevel& level);
   void IfWord(TLevel& level);
   void ChooseWord(TLevel& level);

@@ -50,27 +50,23 @@ private:
 class TVornScanner {
 public:
   TVornScanner(std::string_view text, const TVornText* owner = nullptr)
-      : text_(text), owner_(owner) {}
+      : text_(text), owner_(owner),
+        lastByteEndsWord_(!text.empty() && EndsWord(static_cast<unsigned char>(text.back()))) {}
 
   // Reads the next token. At the end of the text it gives an empty word and
   // stays at the end. On an error the position is left where it was.
   // Inline: a script run once is scanned token by token as it runs.
   TokenKind Next(TVornScannedToken& token) {
-    size_t i = pos_;
     const size_t end = text_.size();
-    while (i < end && IsWhitespace(static_cast<unsigned char>(text_[i])))
-      ++i;
-    if (i < end && text_[i] == '{') return ScanBlock(i, token);
-    if (i < end && text_[i] == '"') return ScanString(i, token);
-    size_t j = i; // a word, or the empty word at the end
-    while (j<end&& static_cast<unsigned char>(text_[j])> 32)
-      ++j;
-    token.Kind = tkWord;
-    token.Begin = i;
-    token.Length = j - i;
-    token.HasEscapes = false;
-    pos_ = j;
-    return tkWord;
+    size_t i = pos_;
+    for (;; ++i) {
+      if (i == end) return TakeWord(end, end, token);
+      if (!IsWhitespace(ByteAt(i))) break;
+    }
+    const unsigned char first = ByteAt(i);
+    if (first == '{') return ScanBlock(i, token);
+    if (first == '"') return ScanString(i, token);
+    return TakeWord(i, WordEnd(i), token);
   }
   size_t Position() const { return pos_; }
   std::string_view Rest() const { return text_.substr(pos_); }
@@ -81,6 +77,34 @@ public:
 
 private:
   static bool IsWhitespace(unsigned char byte) { return byte >= 1 && byte <= 32; }
+  // A word runs to the next byte of at most 32: whitespace, or a zero byte.
+  static bool EndsWord(unsigned char byte) { return byte <= 32; }
+  unsigned char ByteAt(size_t i) const { return static_cast<unsigned char>(text_[i]); }
+
+  // Where the word starting at `begin` (inside the text) ends. A text whose
+  // last byte ends words stops every word by itself, so the loop needs no
+  // check for the end of the text: it costs one test less per byte. Most
+  // texts end so (in a line feed), hence the hint.
+  size_t WordEnd(size_t begin) const {
+    size_t j = begin;
+    if (lastByteEndsWord_) [[likely]] {
+      while (!EndsWord(ByteAt(j)))
+        ++j;
+    } else {
+      while (j < text_.size() && !EndsWord(ByteAt(j)))
+        ++j;
+    }
+    return j;
+  }
+
+  TokenKind TakeWord(size_t begin, size_t end, TVornScannedToken& token) {
+    token.Kind = tkWord;
+    token.Begin = begin;
+    token.Length = end - begin;
+    token.HasEscapes = false;
+    pos_ = end;
+    return tkWord;
+  }
   TokenKind ScanBlock(size_t open, TVornScannedToken& token);
   TokenKind ScanString(size_t quote, TVornScannedToken& token);
   size_t BlockEnd(size_t open) const;
@@ -89,6 +113,7 @@ private:
   std::string_view text_;
   const TVornText* owner_;
   size_t pos_ = 0;
+  bool lastByteEndsWord_; // see WordEnd
 };
 
 // The contents of a string literal with its escapes replaced: backslash n is a

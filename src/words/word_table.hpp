@@ -111,46 +111,61 @@ inline constexpr const TVornWordInfo& InfoOf(TVornWord word) {
 namespace word_table {
 
 // The keyword lookup: a word's length and its first and last bytes pick one
-// slot, and one comparison confirms it. The table is built at compile time
-// and the build fails if two keywords would share a slot.
-constexpr size_t kSlots = 64;
+// slot. The slot keeps its keyword's length and end bytes, so that most words
+// that are no keyword are turned away without reading the spelling, and a
+// keyword of one or two bytes is confirmed without it. The table is built at
+// compile time and the build fails if two keywords would share a slot.
+struct TSlot {
+  uint8_t Length = 0; // 0 for an empty slot: the empty word is tested first
+  unsigned char First = 0;
+  unsigned char Last = 0;
+  TVornWord Word = TVornWord::None;
+};
 
+constexpr size_t kSlots = 256;
+
+// Two additions and a mask, cheap for every word; BuildSlots proves that it
+// gives every keyword a slot of its own.
 constexpr size_t SlotOf(size_t length, unsigned char first, unsigned char last) {
-  return (length + first * 9 + last * 6) % kSlots;
+  return (first + last + length * 8) % kSlots;
 }
 
-constexpr std::array<uint8_t, kSlots> BuildSlots() {
-  std::array<uint8_t, kSlots> slots{};
-  for (uint8_t& slot : slots)
-    slot = static_cast<uint8_t>(TVornWord::None);
+constexpr std::array<TSlot, kSlots> BuildSlots() {
+  std::array<TSlot, kSlots> slots{};
   for (size_t i = 0; i < kWordCount; ++i) {
     std::string_view spelling = kWords[i].Spelling;
     if (spelling.empty()) continue; // the empty word is tested first
-    size_t slot = SlotOf(spelling.size(), static_cast<unsigned char>(spelling.front()),
-                         static_cast<unsigned char>(spelling.back()));
-    if (slots[slot] != static_cast<uint8_t>(TVornWord::None)) throw "keyword slots collide";
-    slots[slot] = static_cast<uint8_t>(i);
+    if (spelling.size() > UINT8_MAX) throw "keyword too long for its slot";
+    const auto first = static_cast<unsigned char>(spelling.front());
+    const auto last = static_cast<unsigned char>(spelling.back());
+    TSlot& slot = slots[SlotOf(spelling.size(), first, last)];
+    if (slot.Length != 0) throw "keyword slots collide";
+    slot = {static_cast<uint8_t>(spelling.size()), first, last, static_cast<TVornWord>(i)};
   }
   return slots;
 }
 
-inline constexpr std::array<uint8_t, kSlots> kSlotWords = BuildSlots();
+inline constexpr std::array<TSlot, kSlots> kSlotTable = BuildSlots();
 
 } // namespace word_table
 
 // The keyword a word spells, or None. Inline: a script asks it for every word.
 inline TVornWord KeywordOf(std::string_view word) noexcept {
   if (word.empty()) return TVornWord::End;
-  size_t slot = word_table::SlotOf(word.size(), static_cast<unsigned char>(word.front()),
-                                   static_cast<unsigned char>(word.back()));
-  auto candidate = static_cast<TVornWord>(word_table::kSlotWords[slot]);
-  if (candidate == TVornWord::None) return TVornWord::None;
-  // Compared in place: keywords are a few bytes, shorter than a call.
-  std::string_view spelling = InfoOf(candidate).Spelling;
-  if (spelling.size() != word.size()) return TVornWord::None;
-  for (size_t i = 0; i < word.size(); ++i)
-    if (spelling[i] != word[i]) return TVornWord::None;
-  return candidate;
+  const auto first = static_cast<unsigned char>(word.front());
+  const auto last = static_cast<unsigned char>(word.back());
+  const word_table::TSlot& slot =
+      word_table::kSlotTable[word_table::SlotOf(word.size(), first, last)];
+  if (slot.Length != word.size() || slot.First != first || slot.Last != last)
+    return TVornWord::None;
+  // Only the bytes between the ends are left to compare, in place: keywords
+  // are a few bytes, shorter than a call.
+  if (word.size() > 2) {
+    std::string_view spelling = InfoOf(slot.Word).Spelling;
+    for (size_t i = 1; i + 1 < word.size(); ++i)
+      if (spelling[i] != word[i]) return TVornWord::None;
+  }
+  return slot.Word;
 }
 
 } // namespace vorn

@@ -1,10 +1,11 @@
 // The tokenizer as the interpreter exposes it: NextToken moves one token from
 // Source into Token. Also the long-block path of the scanner, where matching
 // braces come from an index kept with the owning text.
-#include "engine/interpreter.hpp"
 #include "core/runtime.hpp"
 #include "core/text.hpp"
 #include "core/tokenizer.hpp"
+#include "engine/interpreter.hpp"
+#include "words/word_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,129 @@ TEST(NextTokenBytes, EveryByteAtTheStart) {
     TokenWalker walker(text);
     ExpectSteps(walker, {{tkWord, byte <= 32 ? "z" : text, ""}});
     ExpectExhausted(walker);
+  }
+}
+
+// The scanner against a plain byte-by-byte reading of the token rules, on
+// every short text over bytes that matter to them: texts that end inside a
+// word and texts that end in whitespace or a zero byte take different loops.
+struct PlainToken {
+  TokenKind Kind = tkWord;
+  size_t Begin = 0;
+  size_t Length = 0;
+  size_t Next = 0; // where the scan goes on; unchanged after an error
+};
+
+PlainToken PlainNext(std::string_view text, size_t at) {
+  const size_t end = text.size();
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  size_t i = at;
+  while (i < end && byte(i) >= 1 && byte(i) <= 32)
+    ++i;
+  if (i < end && text[i] == '{') {
+    size_t depth = 1;
+    size_t j = i + 1;
+    for (; j < end; ++j) {
+      if (text[j] == '{') ++depth;
+      if (text[j] == '}' && --depth == 0) break;
+    }
+    return {tkBlock, i + 1, j - i - 1, j < end ? j + 1 : end};
+  }
+  if (i < end && text[i] == '"') {
+    size_t j = i + 1;
+    for (; j < end && text[j] != '"'; ++j) {
+      if (text[j] != '\\') continue;
+      if (j + 1 >= end) return {tkError, 0, 0, at};
+      ++j;
+    }
+    return {tkString, i + 1, j - i - 1, j < end ? j + 1 : end};
+  }
+  size_t j = i;
+  while (j < end && byte(j) > 32)
+    ++j;
+  return {tkWord, i, j - i, j};
+}
+
+TEST(Scanner, AgreesWithPlainReadingOnAllShortTexts) {
+  const std::string alphabet = "a\xff \n{}\"\\"s + '\0';
+  std::string text;
+  std::vector<size_t> digits;
+  for (size_t length = 0; length <= 5; ++length) {
+    digits.assign(length, 0);
+    for (bool more = true; more;) {
+      text.clear();
+      for (size_t digit : digits)
+        text.push_back(alphabet[digit]);
+      // A copy of exactly its size, so that no byte after it is readable.
+      std::vector<char> bytes(text.begin(), text.end());
+      std::string_view view(bytes.data(), bytes.size());
+      TVornScanner scanner(view);
+      TVornScannedToken token;
+      for (size_t calls = 0; calls <= length + 1; ++calls) {
+        PlainToken want = PlainNext(view, scanner.Position());
+        TokenKind kind = scanner.Next(token);
+        ASSERT_EQ(kind, want.Kind) << "text \"" << text << "\", call " << calls;
+        if (kind != tkError) {
+          ASSERT_EQ(token.Begin, want.Begin) << "text \"" << text << "\", call " << calls;
+          ASSERT_EQ(token.Length, want.Length) << "text \"" << text << "\", call " << calls;
+        }
+        ASSERT_EQ(scanner.Position(), want.Next) << "text \"" << text << "\", call " << calls;
+        if (kind == tkError || want.Next == length) break;
+      }
+      // The next text: count up in base alphabet.size().
+      more = false;
+      for (size_t& digit : digits) {
+        if (++digit < alphabet.size()) {
+          more = true;
+          break;
+        }
+        digit = 0;
+      }
+    }
+  }
+}
+
+// The keyword lookup against a plain search of the word table.
+TVornWord PlainKeywordOf(std::string_view word) {
+  for (size_t i = 0; i < kWordCount; ++i)
+    if (kWords[i].Spelling == word) return static_cast<TVornWord>(i);
+  return TVornWord::None;
+}
+
+void ExpectKeywordOf(std::string_view word) {
+  EXPECT_EQ(KeywordOf(word), PlainKeywordOf(word)) << "word \"" << word << "\"";
+}
+
+TEST(KeywordOf, AgreesWithPlainSearch) {
+  ExpectKeywordOf("");
+  // Every word of one and two bytes, keywords among them.
+  for (int first = 0; first < 256; ++first) {
+    ExpectKeywordOf(std::string(1, char(first)));
+    for (int second = 0; second < 256; ++second)
+      ExpectKeywordOf(std::string{char(first), char(second)});
+  }
+  // Near misses of every keyword: each byte changed, a byte added or taken
+  // away anywhere, and the keyword's end bytes around a middle made 32 or 256
+  // bytes longer (the slot sees only some low bits of a word's length).
+  for (std::string_view spelling : Keywords()) {
+    const std::string keyword(spelling);
+    ExpectKeywordOf(keyword);
+    for (size_t at = 0; at <= keyword.size(); ++at) {
+      for (char byte : {'\0', 'a', '=', '!', '\xff'}) {
+        if (at < keyword.size()) {
+          std::string changed = keyword;
+          changed[at] = changed[at] == byte ? char(byte + 1) : byte;
+          ExpectKeywordOf(changed);
+        }
+        ExpectKeywordOf(keyword.substr(0, at) + byte + keyword.substr(at));
+      }
+      if (at < keyword.size()) ExpectKeywordOf(keyword.substr(0, at) + keyword.substr(at + 1));
+    }
+    if (keyword.empty()) continue;
+    for (size_t longer : {size_t{32}, size_t{256}}) {
+      const std::string middle(keyword.size() + longer - 2, keyword.size() > 2 ? keyword[1] : 'x');
+      ExpectKeywordOf(keyword.front() + middle + keyword.back());
+    }
   }
 }
 

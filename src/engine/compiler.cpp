@@ -629,6 +629,32 @@ inline bool TVornCompiler::StoresByProducer(TLevel& level, size_t first) {
   return true;
 }
 
+// Operands missing from the stack are default values, as popping an empty
+// stack gives them.
+[[gnu::noinline]] void TVornCompiler::FillMissingOperands(TLevel& level, size_t pops) {
+  if (heldCount_) EmitHeldReads();
+  while (level.Stack.size() < pops)
+    level.Stack.push_front(TSlot::OfLiteral(TVornObject()));
+}
+
+// A pure word on literals that are no blocks (from slot `first`) is worked
+// out now, through its stack-facing form: no code runs.
+[[gnu::noinline]] void TVornCompiler::WorkOutAhead(TLevel& level, TVornWord word, size_t first) {
+  TFoldStack fold;
+  for (size_t i = first; i < level.Stack.size(); ++i)
+    fold.Push(std::move(level.Stack[i].Value));
+  level.DropFrom(first);
+  RunValueWord(word, fold, runtime_);
+  level.PushLiteral(fold.Pop());
+}
+
+// Op `op` ("/" whose operands start at slot `first`) may end its run.
+[[gnu::noinline]] void TVornCompiler::NoteEndingOp(TLevel& level, size_t op, size_t first) {
+  level.EndingOps.push_back(op);
+  NoteSite(level, op);
+  NoteHeldBack(level, op, first, /*whenStopped=*/false);
+}
+
 void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   const TVornWordInfo& info = InfoOf(word);
   const size_t pops = info.Pops;
@@ -639,11 +665,8 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   TSlotStack& stack = level.Stack;
   // Operands missing from the stack are default values, as popping an
   // empty stack gives them.
-  if (stack.size() < pops) {
-    if (heldCount_) EmitHeldReads();
-    while (stack.size() < pops)
-      stack.push_front(TSlot::OfLiteral(TVornObject()));
-  }
+  if (stack.size() < pops) [[unlikely]]
+    FillMissingOperands(level, pops);
   const size_t first = stack.size() - pops;
   if (word == TVornWord::Set && StoresByProducer(level, first)) return;
   // A read held back beneath the operands comes before this word's op.
@@ -675,13 +698,7 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   const bool rightLiteral = right.IsLiteral();
 
   if (leftLiteral && rightLiteral && info.Pure && !mayEnd) {
-    // Worked out ahead: no operand is a block, so no code runs.
-    TFoldStack fold;
-    fold.Push(std::move(left.Value));
-    if (pops == 2) fold.Push(std::move(right.Value));
-    level.DropFrom(first);
-    RunValueWord(word, fold, runtime_);
-    level.PushLiteral(fold.Pop());
+    WorkOutAhead(level, word, first);
     return;
   }
 
@@ -709,11 +726,8 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   }
 
   size_t emitted = Emit(FormOf(word, leftSource, rightSource));
-  if (mayEnd) {
-    level.EndingOps.push_back(emitted);
-    NoteSite(level, emitted);
-    NoteHeldBack(level, emitted, first, /*whenStopped=*/false);
-  }
+  if (mayEnd) [[unlikely]]
+    NoteEndingOp(level, emitted, first);
   TVornOp& op = (*ops_)[emitted];
   if (leftSource == kFromLiteral) op.A = std::move(left.Value);
   if (leftSource == kFromVariable) op.A = std::move(leftName);

@@ -57,6 +57,9 @@ private:
   void ValueWord(TLevel& level, TVornWord word);
   bool HoldsRead(TLevel& level);
   bool StoresByProducer(TLevel& level, size_t first);
+  void FillMissingOperands(TLevel& level, size_t pops);
+  void WorkOutAhead(TLevel& level, TVornWord word, size_t first);
+  void NoteEndingOp(TLevel& level, size_t op, size_t first);
   void RunWord(TLevel& level);
   void IfWord(TLevel& level);
   void ChooseWord(TLevel& level);

@@ -21,11 +21,13 @@ enum TokenKind : int32_t { tkWord = 0, tkError = 1, tkBlock = 2, tkString = 3 };
 
 // Where one token lies in the scanned text. For a string literal, Begin and
 // Length cover the raw contents between the quotes (escapes not yet decoded).
+// TVornScanner::Next fills every field, so a token is left unset until
+// then: it is made for every token of a script.
 struct TVornScannedToken {
-  TokenKind Kind = tkWord;
-  size_t Begin = 0;
-  size_t Length = 0;
-  bool HasEscapes = false;
+  TokenKind Kind;
+  size_t Begin;
+  size_t Length;
+  bool HasEscapes;
 };
 
 // Positions of matching braces in an owner's bytes, built once when a block

@@ -63,6 +63,16 @@ public:
     *this = OnStack(SIZE_MAX);
     return name;
   }
+  // A literal, or the name of a held read, into the op that takes it; the
+  // slot is dropped after.
+  void MoveOperandTo(TVornObject& operand) {
+    if (IsLiteral()) {
+      operand = std::move(Value);
+    } else {
+      operand.Kind = vkString;
+      operand.Text = std::move(Value.Text);
+    }
+  }
   // For a slot on the stack: the op that pushed it (SIZE_MAX if none did).
   size_t Producer() const {
     uint64_t bits;
@@ -704,37 +714,37 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
 
   TVornSource leftSource = leftLiteral ? kFromLiteral : kFromStack;
   TVornSource rightSource = rightLiteral ? kFromLiteral : kFromStack;
-  TVornObject leftName, rightName;
-  // An operand's read held back is the newest one held.
-  auto takeRead = [this](TSlot& slot) {
-    if (!slot.IsHeldRead()) return TakeRead(*ops_);
-    --heldCount_;
-    return slot.TakeName();
+  // A variable read held back, or read by the op just before (or by the
+  // two just before, in order), is read by this word's op itself, at the
+  // same point in time. The op takes the name from the operand's slot: a
+  // read held back is the newest one held, and a read by an op is taken
+  // back out of the code, its name put in the slot.
+  auto readInPlace = [this](TSlot& slot) {
+    if (slot.IsHeldRead()) {
+      --heldCount_;
+      return;
+    }
+    slot.Value = TakeRead(*ops_);
+    slot.HoldRead();
   };
-  // A variable read by the op just before (or by the two just before, in
-  // order) is read by this word's op itself, at the same point in time.
   if (pops == 2 && ReadsInPlace(*ops_, LastOp(), right)) {
     rightSource = kFromVariable;
-    rightName = takeRead(right);
+    readInPlace(right);
     if (ReadsInPlace(*ops_, LastOp(), left)) {
       leftSource = kFromVariable;
-      leftName = takeRead(left);
+      readInPlace(left);
     }
   } else if ((pops == 1 || rightLiteral) && ReadsInPlace(*ops_, LastOp(), left)) {
     leftSource = kFromVariable;
-    leftName = takeRead(left);
+    readInPlace(left);
   }
 
   size_t emitted = Emit(FormOf(word, leftSource, rightSource));
   if (mayEnd) [[unlikely]]
     NoteEndingOp(level, emitted, first);
   TVornOp& op = (*ops_)[emitted];
-  if (leftSource == kFromLiteral) op.A = std::move(left.Value);
-  if (leftSource == kFromVariable) op.A = std::move(leftName);
-  if (pops == 2) {
-    if (rightSource == kFromLiteral) op.B = std::move(right.Value);
-    if (rightSource == kFromVariable) op.B = std::move(rightName);
-  }
+  if (leftSource != kFromStack) left.MoveOperandTo(op.A);
+  if (pops == 2 && rightSource != kFromStack) right.MoveOperandTo(op.B);
   // The operands leave the stack.
   level.DropFrom(first);
   if (info.Pushes == 0) return;

@@ -519,6 +519,10 @@ void TVornCompiler::NoteHeldBack(const TLevel& level, size_t op, size_t below, b
     ValueWord(level, word);
     return true;
   }
+  if (word == TVornWord::Clear) {
+    ClearWord(level);
+    return true;
+  }
   Word(level, word);
   return !level.Done;
 }
@@ -551,22 +555,25 @@ bool TVornCompiler::FoldsStore(const TVornOp& op) const {
   return false;
 }
 
+// ";": called for nearly every statement, straight from the token loop.
+void TVornCompiler::ClearWord(TLevel& level) {
+  if (heldCount_) EmitHeldReads();
+  if (level.OnStack == 1 && ClearsResultOfLastOp(level)) {
+    // The stack holds only the result of the op just before: that op
+    // drops it instead of pushing it.
+    ops_->back().Kind = DroppedKind(ops_->back().Kind);
+  } else if (level.OnStack > 0) {
+    (*ops_)[Emit(TVornOpCode::Clear)].Arg = static_cast<int32_t>(level.Offset);
+  }
+  level.Stack.clear();
+  level.OnStack = 0;
+}
+
 // A word that is no value word (see ValueWord).
 void TVornCompiler::Word(TLevel& level, TVornWord word) {
   // These words emit ops or fold into the op before them.
   if (heldCount_) EmitHeldReads();
   switch (word) {
-  case TVornWord::Clear:
-    if (level.OnStack == 1 && ClearsResultOfLastOp(level)) {
-      // The stack holds only the result of the op just before: that op
-      // drops it instead of pushing it.
-      ops_->back().Kind = DroppedKind(ops_->back().Kind);
-    } else if (level.OnStack > 0) {
-      (*ops_)[Emit(TVornOpCode::Clear)].Arg = static_cast<int32_t>(level.Offset);
-    }
-    level.Stack.clear();
-    level.OnStack = 0;
-    return;
   case TVornWord::Return:
   case TVornWord::End: Finish(level, /*tokenError=*/false); return;
   case TVornWord::Run: RunWord(level); return;

@@ -54,6 +54,7 @@ private:
   bool Step(TLevel& level);
   bool StepInline(TLevel& level);
   void Word(TLevel& level, TVornWord word);
+  void ClearWord(TLevel& level);
   void ValueWord(TLevel& level, TVornWord word);
   bool HoldsRead(TLevel& level);
   bool StoresByProducer(TLevel& level, size_t first);

@@ -4,6 +4,8 @@
 #include "core/limits.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace vorn {
@@ -11,6 +13,49 @@ namespace vorn {
 namespace {
 
 constexpr uint32_t kUnmatched = UINT32_MAX;
+
+// Strings and blocks are scanned eight bytes at a time: only two byte values
+// matter inside each (quote and backslash; open and close brace), and they
+// are rare, so most chunks hold neither.
+using Chunk = uint64_t;
+constexpr Chunk kOnes = 0x0101010101010101u;
+constexpr Chunk kHighBits = 0x8080808080808080u;
+
+// The high bit of every byte of `chunk` that equals `byte`, and maybe of bytes
+// after the first such: a borrow runs only upwards, from a byte that matched.
+// So it is nonzero exactly when some byte matches, and its lowest set bit
+// (taken in memory order) marks the first match.
+Chunk MatchBits(Chunk chunk, unsigned char byte) {
+  const Chunk equalIsZero = chunk ^ (kOnes * byte);
+  return (equalIsZero - kOnes) & ~equalIsZero & kHighBits;
+}
+
+// The high bit of every byte equal to `A` or `B` (and maybe of bytes after the
+// first such).
+template <unsigned char A, unsigned char B> Chunk MatchEitherBits(Chunk chunk) {
+  if constexpr (A == B)
+    return MatchBits(chunk, A);
+  else
+    return MatchBits(chunk, A) | MatchBits(chunk, B);
+}
+
+// The first byte in [at, end) that is `A` or `B`, or `end`. A chunk is loaded
+// only when it lies wholly inside the range: never a byte past the text.
+template <unsigned char A, unsigned char B>
+const char* FindEitherByte(const char* at, const char* end) {
+  for (; end - at >= static_cast<std::ptrdiff_t>(sizeof(Chunk)); at += sizeof(Chunk)) {
+    Chunk chunk;
+    std::memcpy(&chunk, at, sizeof chunk);
+    const Chunk matches = MatchEitherBits<A, B>(chunk);
+    if (!matches) continue;
+    if constexpr (std::endian::native == std::endian::little)
+      return at + std::countr_zero(matches) / 8;
+    break; // other byte orders find the byte below
+  }
+  while (at < end && static_cast<unsigned char>(*at) != A && static_cast<unsigned char>(*at) != B)
+    ++at;
+  return at;
+}
 
 } // namespace
 
@@ -42,14 +87,17 @@ size_t TVornBraceIndex::MatchBefore(size_t open, size_t limit) const {
 }
 
 size_t TVornScanner::ScanBlockDirectly(size_t open, size_t limit, bool& complete) const {
+  const char* const begin = text_.data();
+  const char* const end = begin + limit;
   size_t depth = 1;
-  for (size_t i = open + 1; i < limit; ++i) {
-    char byte = text_[i];
-    if (byte == '{') {
+  for (const char* at = begin + open + 1;; ++at) {
+    at = FindEitherByte<'{', '}'>(at, end);
+    if (at == end) break;
+    if (*at == '{') {
       ++depth;
-    } else if (byte == '}' && --depth == 0) {
+    } else if (--depth == 0) {
       complete = true;
-      return i;
+      return static_cast<size_t>(at - begin);
     }
   }
   complete = false;
@@ -96,20 +144,21 @@ TokenKind TVornScanner::ScanBlock(size_t open, TVornScannedToken& token) {
 }
 
 TokenKind TVornScanner::ScanString(size_t quote, TVornScannedToken& token) {
+  const char* const begin = text_.data();
   const size_t end = text_.size();
   size_t j = quote + 1;
   bool escapes = false;
-  while (j < end && text_[j] != '"') {
-    if (text_[j] == '\\') {
-      if (j + 1 >= end) {
-        token = TVornScannedToken{};
-        token.Kind = tkError;
-        return tkError;
-      }
-      escapes = true;
-      ++j;
+  for (;;) {
+    j = static_cast<size_t>(FindEitherByte<'"', '\\'>(begin + j, begin + end) - begin);
+    if (j == end || text_[j] == '"') break;
+    // A backslash: the byte after it is the escaped one, whatever it is.
+    if (j + 1 >= end) {
+      token = TVornScannedToken{};
+      token.Kind = tkError;
+      return tkError;
     }
-    ++j;
+    escapes = true;
+    j += 2;
   }
   token.Kind = tkString;
   token.Begin = quote + 1;
@@ -120,16 +169,26 @@ TokenKind TVornScanner::ScanString(size_t quote, TVornScannedToken& token) {
 }
 
 void DecodeString(std::string_view raw, std::string& out) {
-  out.clear();
-  out.reserve(raw.size());
-  for (size_t i = 0; i < raw.size(); ++i) {
-    char byte = raw[i];
-    if (byte == '\\' && i + 1 < raw.size()) {
-      char next = raw[++i];
-      byte = next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-    }
-    out.push_back(byte);
+  // Escapes only shorten a string: size the result once, copy each run up to
+  // a backslash whole, then cut the result to what was written.
+  out.resize(raw.size());
+  if (raw.empty()) return; // its bytes may be no pointer to copy from
+  char* to = out.data();
+  const char* from = raw.data();
+  const char* const end = from + raw.size();
+  for (;;) {
+    const char* slash = FindEitherByte<'\\', '\\'>(from, end);
+    std::memcpy(to, from, static_cast<size_t>(slash - from));
+    to += slash - from;
+    from = slash;
+    // A backslash as the last byte escapes nothing: it stays as it is.
+    if (end - from < 2) break;
+    const char next = from[1];
+    *to++ = next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    from += 2;
   }
+  if (from < end) *to++ = *from;
+  out.resize(static_cast<size_t>(to - out.data()));
 }
 
 } // namespace vorn

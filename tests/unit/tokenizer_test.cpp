@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -212,6 +213,27 @@ PlainToken PlainNext(std::string_view text, size_t at) {
   return {tkWord, i, j - i, j};
 }
 
+// Reads the whole of `text` with the scanner and with the plain reading. The
+// bytes are copied to a buffer of exactly their size, so that a read past the
+// end shows under AddressSanitizer.
+void ExpectAgreesWithPlainReading(const std::string& text) {
+  std::vector<char> bytes(text.begin(), text.end());
+  std::string_view view(bytes.data(), bytes.size());
+  TVornScanner scanner(view);
+  TVornScannedToken token;
+  for (size_t calls = 0; calls <= text.size() + 1; ++calls) {
+    PlainToken want = PlainNext(view, scanner.Position());
+    TokenKind kind = scanner.Next(token);
+    ASSERT_EQ(kind, want.Kind) << "text \"" << text << "\", call " << calls;
+    if (kind != tkError) {
+      ASSERT_EQ(token.Begin, want.Begin) << "text \"" << text << "\", call " << calls;
+      ASSERT_EQ(token.Length, want.Length) << "text \"" << text << "\", call " << calls;
+    }
+    ASSERT_EQ(scanner.Position(), want.Next) << "text \"" << text << "\", call " << calls;
+    if (kind == tkError || want.Next == text.size()) break;
+  }
+}
+
 TEST(Scanner, AgreesWithPlainReadingOnAllShortTexts) {
   const std::string alphabet = "a\xff \n{}\"\\"s + '\0';
   std::string text;
@@ -222,22 +244,8 @@ TEST(Scanner, AgreesWithPlainReadingOnAllShortTexts) {
       text.clear();
       for (size_t digit : digits)
         text.push_back(alphabet[digit]);
-      // A copy of exactly its size, so that no byte after it is readable.
-      std::vector<char> bytes(text.begin(), text.end());
-      std::string_view view(bytes.data(), bytes.size());
-      TVornScanner scanner(view);
-      TVornScannedToken token;
-      for (size_t calls = 0; calls <= length + 1; ++calls) {
-        PlainToken want = PlainNext(view, scanner.Position());
-        TokenKind kind = scanner.Next(token);
-        ASSERT_EQ(kind, want.Kind) << "text \"" << text << "\", call " << calls;
-        if (kind != tkError) {
-          ASSERT_EQ(token.Begin, want.Begin) << "text \"" << text << "\", call " << calls;
-          ASSERT_EQ(token.Length, want.Length) << "text \"" << text << "\", call " << calls;
-        }
-        ASSERT_EQ(scanner.Position(), want.Next) << "text \"" << text << "\", call " << calls;
-        if (kind == tkError || want.Next == length) break;
-      }
+      ExpectAgreesWithPlainReading(text);
+      if (HasFatalFailure()) return;
       // The next text: count up in base alphabet.size().
       more = false;
       for (size_t& digit : digits) {
@@ -249,6 +257,80 @@ TEST(Scanner, AgreesWithPlainReadingOnAllShortTexts) {
       }
     }
   }
+}
+
+// Bytes that mean nothing inside strings and blocks, among them neighbours of
+// quote, backslash and braces (one bit or one step away) and bytes with the
+// high bit set, which scans that test many bytes at once could mistake.
+std::string Filler(size_t length) {
+  const std::string bytes = "a#!\xa2[]|~z\xdc\xfb\xfd\x01\x7f \x03"s + '\0';
+  std::string filler;
+  for (size_t i = 0; i < length; ++i)
+    filler.push_back(bytes[i % bytes.size()]);
+  return filler;
+}
+
+// Strings and blocks whose quotes, backslashes and braces fall at every
+// distance from where the scan starts and from the end of the text.
+TEST(Scanner, AgreesWithPlainReadingAtEveryDistanceFromStartAndEnd) {
+  const std::vector<std::string> openers = {"\"", "{", "{{", "x{"};
+  const std::vector<std::string> middles = {
+      "\"", "\\\"", "\\", "\\\\\"", "\\\\", "\"\"", "}", "{}", "{}}", "}}", "{\"}\"}", "\\}",
+  };
+  for (const std::string& opener : openers)
+    for (const std::string& middle : middles)
+      for (size_t before = 0; before <= 17; ++before)
+        for (size_t after = 0; after <= 17; ++after) {
+          ExpectAgreesWithPlainReading(opener + Filler(before) + middle + Filler(after));
+          if (HasFatalFailure()) return;
+        }
+}
+
+// Escapes decoded against a plain reading of their rule.
+std::string PlainDecode(std::string_view raw) {
+  std::string out;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '\\' || i + 1 == raw.size()) {
+      out.push_back(raw[i]);
+      continue;
+    }
+    char next = raw[++i];
+    out.push_back(next == 'n' ? '\n' : next == 'r' ? '\r' : next);
+  }
+  return out;
+}
+
+TEST(DecodeString, ReplacesEscapes) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", ""},
+      {"plain", "plain"},
+      {"a\\nb", "a\nb"},
+      {"\\r\\n", "\r\n"},
+      {"\\\\", "\\"},
+      {"\\\"quoted\\\"", "\"quoted\""},
+      {"\\q\\N\\R", "qNR"},
+      {"end\\", "end\\"},                   // a last backslash escapes nothing
+      {"\\\\\\", "\\\\"},                   // an escaped backslash, then a last one
+      {"\\\xff\\"s + '\0', "\xff"s + '\0'}, // any byte may be escaped
+  };
+  for (const auto& [raw, want] : cases) {
+    std::string out = "left over from before";
+    DecodeString(raw, out);
+    EXPECT_EQ(out, want) << "raw \"" << raw << "\"";
+  }
+}
+
+TEST(DecodeString, AgreesWithPlainDecodingAtEveryDistanceFromStartAndEnd) {
+  const std::vector<std::string> escapes = {"\\n", "\\r", "\\\\", "\\\"", "\\", "\\n\\r", "\\\\\\"};
+  for (const std::string& escape : escapes)
+    for (size_t before = 0; before <= 17; ++before)
+      for (size_t after = 0; after <= 17; ++after) {
+        const std::string raw = Filler(before) + escape + Filler(after);
+        std::vector<char> bytes(raw.begin(), raw.end());
+        std::string out;
+        DecodeString(std::string_view(bytes.data(), bytes.size()), out);
+        ASSERT_EQ(out, PlainDecode(raw)) << "raw \"" << raw << "\"";
+      }
 }
 
 // The keyword lookup against a plain search of the word table.

@@ -320,6 +320,14 @@ struct TVornCompiler::TLevel {
       Stack.pop_back();
     }
   }
+  // The slots from `index` up give way to one value, computed by op
+  // `producer`: the first of them is reused for it.
+  [[gnu::always_inline]] void ReplaceFrom(size_t index, size_t producer) {
+    DropFrom(index + 1);
+    TSlot& slot = Stack[index];
+    if (slot.IsLiteral()) ++OnStack;
+    slot = TSlot::OnStack(producer);
+  }
   // The top slot, taken off; an empty stack gives the default value.
   TSlot Pop() {
     if (Stack.empty()) return TSlot::OfLiteral(TVornObject());
@@ -641,8 +649,7 @@ inline bool TVornCompiler::StoresByProducer(TLevel& level, size_t first) {
   TVornOp& producer = ops_->back();
   producer.Kind = kStoresResult;
   producer.C = std::move(name.Value.Text);
-  level.DropFrom(first);
-  level.PushComputed(LastOp());
+  level.ReplaceFrom(first, LastOp());
   return true;
 }
 
@@ -752,15 +759,18 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   TVornOp& op = (*ops_)[emitted];
   if (leftSource != kFromStack) left.MoveOperandTo(op.A);
   if (pops == 2 && rightSource != kFromStack) right.MoveOperandTo(op.B);
-  // The operands leave the stack.
-  level.DropFrom(first);
-  if (info.Pushes == 0) return;
+  // The operands leave the stack, for the result if there is one.
+  if (info.Pushes == 0) {
+    level.DropFrom(first);
+    return;
+  }
   // "=" of a literal value pushes that value: it can stay held back.
   if (word == TVornWord::Set && leftSource == kFromLiteral && rightSource == kFromLiteral) {
+    level.DropFrom(first);
     level.PushLiteral(TVornObject(op.B));
     return;
   }
-  level.PushComputed(partBase_ + emitted);
+  level.ReplaceFrom(first, partBase_ + emitted);
 }
 
 // A word the host defined: its operands go on the stack and it pushes its

@@ -1,6 +1,7 @@
 // Shared texts: slices view an owner's bytes, and Concat writes into an
 // owner's spare room when the head ends where the owner's written bytes end.
 // Whatever is shared, no holder may ever see its bytes change.
+#include "core/literal_cache.hpp"
 #include "core/text.hpp"
 #include "core/value.hpp"
 
@@ -147,6 +148,43 @@ TEST(TextSharing, CachedReadingsBelongToOneText) {
     EXPECT_EQ(PlainAsInt(headValue), c.HeadInt);
     EXPECT_EQ(PlainAsFloat(headValue), c.HeadFloat);
   }
+}
+
+// The literal cache matches short literals by a packed key and grows while
+// it misses: whatever it gives back must hold exactly the bytes asked for,
+// before and after it grew, and equal literals asked in a row share a text.
+TEST(LiteralCache, GivesBackExactlyTheBytesAskedForAsItGrows) {
+  TVornLiteralCache cache;
+  // Every literal of up to ten bytes over two letters: any two of one length
+  // differ in some byte, which the key must tell apart.
+  std::vector<std::string> literals = {""};
+  for (size_t i = 0; i < literals.size() && literals[i].size() < 10; ++i)
+    for (char letter : {'a', 'b'})
+      literals.push_back(literals[i] + letter);
+  for (std::string bytes : {std::string(9, 'a'), std::string(9, 'a') + 'b', std::string(100, 'x'),
+                            std::string(99, 'x') + 'y'})
+    literals.push_back(bytes); // and some longer ones
+  auto expectAll = [&] {
+    for (const std::string& bytes : literals) {
+      TVornText first = cache.Get(bytes);
+      ASSERT_EQ(Str(first), bytes);
+      EXPECT_EQ(cache.Get(bytes).Rep(), first.Rep()) << "\"" << bytes << "\" not shared";
+    }
+  };
+  expectAll();
+  // Many new literals, as a long script of numbers has: the cache grows to
+  // its largest.
+  for (size_t i = 0; i < 8 * kSharedLiteralSlots; ++i) {
+    const std::string number = std::to_string(i);
+    ASSERT_EQ(Str(cache.Get(number)), number);
+  }
+  expectAll();
+  // Renew gives a new text of the same bytes, which Get gives from then on.
+  TVornText held = cache.Get("abcd");
+  TVornText renewed = cache.Renew("abcd");
+  EXPECT_NE(renewed.Rep(), held.Rep());
+  EXPECT_EQ(Str(renewed), "abcd");
+  EXPECT_EQ(cache.Get("abcd").Rep(), renewed.Rep());
 }
 
 } // namespace

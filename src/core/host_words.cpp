@@ -34,40 +34,23 @@ bool IsHostWordName(std::string_view name) {
   return true;
 }
 
-void TVornHostCall::PushResult(TVornObject value) {
-  if (pushed_ >= Word.Pushes) throw std::logic_error("pushed more results than the word declares");
-  stack_.Push(std::move(value));
-  ++pushed_;
+void TVornHostCall::TooManyResults() {
+  throw std::logic_error("pushed more results than the word declares");
 }
 
-bool CallHostWord(TVornRuntime& runtime, TVornValueStack& stack, size_t index) {
-  const TVornHostWord& word = runtime.HostWords->At(index);
-  const size_t first = stack.Size() - word.Pops;
-  TVornHostCall call(runtime, stack, word, first);
+void NoteHostException(TVornHostCall& call) {
   try {
-    word.Function(runtime, call);
-  } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& failure) {
     call.Fail(failure.what());
   } catch (...) {
     call.Fail("exception of an unknown type");
   }
-  if (call.Failed) {
-    stack.Truncate(first);
-    runtime.ReportError(TVornMessage::HostError, word.Name + ": " + call.Error);
-    return false;
-  }
-  // Results not pushed are default values; then they move down over the
-  // operands (values move bit for bit, as the stack moves them).
-  for (size_t i = call.Pushed(); i < word.Pushes; ++i)
-    stack.Push(TVornObject());
-  if (word.Pops > 0) {
-    for (size_t i = 0; i < word.Pushes; ++i)
-      stack.At(first + i) = std::move(stack.At(first + word.Pops + i));
-    stack.Truncate(first + word.Pushes);
-  }
-  return true;
+}
+
+void ReportHostFailure(TVornHostCall& call) {
+  call.DropResults();
+  call.Runtime.ReportError(TVornMessage::HostError, call.Word.Name + ": " + *call.Error);
 }
 
 } // namespace vorn

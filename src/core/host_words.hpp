@@ -8,11 +8,12 @@
 #pragma once
 
 #include "core/value.hpp"
-#include "core/value_stack.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,55 +22,76 @@
 
 namespace vorn {
 
+struct TVornHostWord;
+
 // The most operands a host word may take, and the most results it may give.
 inline constexpr size_t kMaxHostOperands = 8;
 inline constexpr size_t kMaxHostResults = 8;
 
-struct TVornHostWord;
-
-// One call of a host word. Its operands stay where they are on the runtime's
-// stack while it runs (from First up, the right operand on top), and the
-// results it pushes go above them; when it returns, the results take the
-// operands' place. Nothing is copied or allocated for a call, and a word can
-// reach no value of the run beneath its own operands.
-//
-// Code the word runs (a block operand it converts, a nested run) starts
-// above all of that and leaves the stack as it found it; only indexes into
-// the stack, never addresses, are kept across it.
+// One call of a host word, with room for its values beside the run's stack.
+// Its operands are moved or copied in (the right one last) before it runs,
+// and its results are taken out once it returns. The values are the call's
+// own: no code the word runs (a block operand it converts, a nested run)
+// can move or change them, and the word can reach no other value of the
+// run. Only the values put in are ever made; nothing is allocated.
 class TVornHostCall {
 public:
-  TVornHostCall(TVornRuntime& runtime, TVornValueStack& stack, const TVornHostWord& word,
-                size_t first)
-      : Runtime(runtime), Word(word), stack_(stack), first_(first) {}
+  TVornHostCall(TVornRuntime& runtime, const TVornHostWord& word) : Runtime(runtime), Word(word) {}
   TVornHostCall(const TVornHostCall&) = delete;
   TVornHostCall& operator=(const TVornHostCall&) = delete;
+  ~TVornHostCall() {
+    DropResults();
+    for (TVornObject *operand = Operands(), *end = operand + operands_; operand != end; ++operand)
+      operand->~TVornObject();
+  }
 
-  // The operand popped next, where it lies (valid until code runs), or
-  // nullptr past the word's operands.
-  TVornObject* PeekOperand();
+  // For the caller, before the call: room for the operands, made there in
+  // place, left to right; then how many were made.
+  TVornObject* OperandRoom() { return Operands(); }
+  void OperandsMade(size_t count) { operands_ = static_cast<uint32_t>(count); }
+
+  // For the word: the operand popped next, where it lies, or nullptr past
+  // the word's operands.
+  TVornObject* PeekOperand() {
+    if (popped_ >= operands_) return nullptr;
+    return &Operands()[operands_ - 1 - popped_];
+  }
   // The operand popped next; the default value past the word's operands.
   TVornObject PopOperand();
   // The integer conversion of the operand popped next.
   int32_t PopInt();
   // Pushes the next result; std::logic_error past the word's result count.
   void PushResult(TVornObject value);
+  void PushInt(int32_t value);
   // Ends the innermost run once the word returns, with this error.
-  void Fail(std::string message) {
-    Failed = true;
-    Error = std::move(message);
-  }
+  void Fail(std::string message) { Error = std::move(message); }
+
+  // For the caller, after the call: result `index` (as many as the word
+  // gives; those it did not push are default values).
+  TVornObject& Result(size_t index) { return Results()[index]; }
   size_t Pushed() const { return pushed_; }
+  void FillResults();
+  void DropResults() {
+    for (TVornObject *result = Results(), *end = result + pushed_; result != end; ++result)
+      result->~TVornObject();
+    pushed_ = 0;
+  }
 
   TVornRuntime& Runtime;
   const TVornHostWord& Word;
-  bool Failed = false;
-  std::string Error;
+  // Set when the word fails.
+  std::optional<std::string> Error;
 
 private:
-  TVornValueStack& stack_;
-  size_t first_;
+  TVornObject* Operands() { return std::launder(reinterpret_cast<TVornObject*>(operandRoom_)); }
+  TVornObject* Results() { return std::launder(reinterpret_cast<TVornObject*>(resultRoom_)); }
+  [[noreturn]] static void TooManyResults();
+
+  uint32_t operands_ = 0;
   uint32_t popped_ = 0;
   uint32_t pushed_ = 0;
+  alignas(TVornObject) unsigned char operandRoom_[kMaxHostOperands * sizeof(TVornObject)];
+  alignas(TVornObject) unsigned char resultRoom_[kMaxHostResults * sizeof(TVornObject)];
 };
 
 struct TVornHostWord {
@@ -109,11 +131,6 @@ private:
   std::unordered_map<std::string, int32_t, THash, std::equal_to<>> index_;
 };
 
-inline TVornObject* TVornHostCall::PeekOperand() {
-  if (popped_ >= Word.Pops) return nullptr;
-  return &stack_.At(first_ + Word.Pops - 1 - popped_);
-}
-
 inline TVornObject TVornHostCall::PopOperand() {
   TVornObject* operand = PeekOperand();
   if (!operand) return TVornObject();
@@ -127,17 +144,54 @@ inline int32_t TVornHostCall::PopInt() {
     ++popped_;
     return operand->IntValue;
   }
-  // Taken off first: converting a block runs code, which may move the stack.
+  // Taken out first: converting a block runs code, which may call this word
+  // again.
   return PopOperand().AsInt(Runtime);
+}
+
+inline void TVornHostCall::PushResult(TVornObject value) {
+  if (pushed_ >= Word.Pushes) TooManyResults();
+  new (Results() + pushed_) TVornObject(std::move(value));
+  ++pushed_;
+}
+
+inline void TVornHostCall::PushInt(int32_t value) {
+  if (pushed_ >= Word.Pushes) TooManyResults();
+  new (Results() + pushed_) TVornObject(value);
+  ++pushed_;
+}
+
+inline void TVornHostCall::FillResults() {
+  while (pushed_ < Word.Pushes)
+    new (Results() + pushed_++) TVornObject();
 }
 
 // Whether `name` can name a host word: one word of the language's text that
 // is none of its keywords.
 bool IsHostWordName(std::string_view name);
 
-// Runs host word `index` on the operands on top of `stack` (the runtime's
-// stack), which its results replace; false when the word ended the innermost
-// run (its message is written and reported, and its operands are gone).
-bool CallHostWord(TVornRuntime& runtime, TVornValueStack& stack, size_t index);
+// The word's error, from what it threw (while handling that exception).
+void NoteHostException(TVornHostCall& call);
+// Writes and reports the word's error; its results are dropped.
+void ReportHostFailure(TVornHostCall& call);
+
+// Runs the word of `call` on the operands put in it. False when the word
+// ended the innermost run: its message is written and reported, and it has
+// no results. Else its results are in `call`, as many as it gives.
+[[gnu::always_inline]] inline bool CallHostWord(TVornHostCall& call) {
+  try {
+    call.Word.Function(call.Runtime, call);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    NoteHostException(call);
+  }
+  if (call.Error) [[unlikely]] {
+    ReportHostFailure(call);
+    return false;
+  }
+  call.FillResults();
+  return true;
+}
 
 } // namespace vorn

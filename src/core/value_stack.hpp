@@ -73,6 +73,12 @@ public:
   }
   // Removes the top value.
   [[gnu::always_inline]] void DropBack() { data_[--size_].~TVornObject(); }
+  // Moves the values above `size` to `out`, bit for bit (see Grow).
+  void MoveOutFrom(size_t size, TVornObject* out) {
+    std::memcpy(static_cast<void*>(out), static_cast<const void*>(data_ + size),
+                (size_ - size) * sizeof(TVornObject));
+    size_ = size;
+  }
   // Destroys every value above `size`.
   void Truncate(size_t size) {
     while (size_ > size)

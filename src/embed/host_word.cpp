@@ -67,7 +67,7 @@ void WordCall::Push(const Value& value) {
 }
 
 void WordCall::PushInt(int32_t value) {
-  CallOf(call_).PushResult(TVornObject(value));
+  CallOf(call_).PushInt(value);
 }
 
 void WordCall::PushFloat(double value) {

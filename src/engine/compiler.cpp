@@ -513,7 +513,6 @@ void TVornCompiler::NoteHeldBack(const TLevel& level, size_t op, size_t below, b
   if (word == TVornWord::None) {
     int32_t host = runtime_.HostWords ? runtime_.HostWords->Find(bytes) : -1;
     if (host >= 0) {
-      if (heldCount_) EmitHeldReads();
       HostWord(level, host);
       return true;
     }
@@ -545,7 +544,7 @@ bool TVornCompiler::Step(TLevel& level) {
 bool TVornCompiler::DeliversByKind(const TVornOp& op) const {
   if (WordOfOp(op.Code) != TVornWord::None) return true;
   return op.Code == TVornOpCode::HostCall &&
-         runtime_.HostWords->At(static_cast<size_t>(op.A.IntValue)).Pushes == 1;
+         program_->HostSites[static_cast<size_t>(op.A.IntValue)].Pushes == 1;
 }
 
 // Whether a store of the op's result can be folded into it (see
@@ -773,19 +772,59 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   level.ReplaceFrom(first, partBase_ + emitted);
 }
 
-// A word the host defined: its operands go on the stack and it pushes its
-// results. It may run code (which changes no literal) and may end the run,
+// A word the host defined. Its operands that are literals, or reads of
+// variables with no op after them, are held by its call (see
+// TVornHostSite); the others, and the literals beneath them, go on the
+// stack. It may run code (which changes no literal) and may end the run,
 // whose result is then the top beneath its operands: a literal there stays
 // held back (see TVornHeldBack).
 void TVornCompiler::HostWord(TLevel& level, int32_t index) {
   const TVornHostWord& word = runtime_.HostWords->At(static_cast<size_t>(index));
-  level.MaterialiseTop(*ops_, word.Pops);
-  level.DropFrom(level.Size() - word.Pops);
+  TSlotStack& stack = level.Stack;
+  if (stack.size() < word.Pops) [[unlikely]]
+    FillMissingOperands(level, word.Pops);
+  const size_t first = stack.size() - word.Pops;
+  // Reads held back in another level, or beneath the operands, come first.
+  if (heldCount_ && heldLevel_ != &level) EmitHeldReads();
+  while (heldCount_ > 0 && held_[0] < first)
+    EmitOldestHeldRead();
+  // From the top down, the operands the call can hold: reads held back are
+  // the newest ones, and a read just before is taken back out of the code.
+  TVornHostSite site;
+  site.Word = static_cast<uint32_t>(index);
+  site.Pops = word.Pops;
+  site.Pushes = word.Pushes;
+  size_t fromStack = word.Pops;
+  for (; fromStack > 0; --fromStack) {
+    TSlot& slot = stack[first + fromStack - 1];
+    if (slot.IsHeldRead()) {
+      --heldCount_;
+    } else if (ReadJustBefore(*ops_, LastOp(), slot)) {
+      slot.Value = TakeRead(*ops_);
+      slot.HoldRead();
+    } else if (!slot.IsLiteral()) {
+      break;
+    }
+  }
+  site.FromStack = static_cast<uint8_t>(fromStack);
+  site.First = static_cast<uint32_t>(program_->HostOperands.size());
+  const size_t firstHeld = first + fromStack;
+  for (size_t i = firstHeld; i < stack.size(); ++i) {
+    if (stack[i].IsHeldRead()) site.Variables |= static_cast<uint8_t>(1u << (i - firstHeld));
+    stack[i].MoveOperandTo(program_->HostOperands.emplace_back());
+  }
+  // Off the stack before the literals beneath them go on it: a held read
+  // counts as on the stack, which this one will never be.
+  level.DropFrom(firstHeld);
+  for (size_t i = first; i < firstHeld; ++i)
+    level.Materialise(*ops_, i);
   size_t emitted = Emit(TVornOpCode::HostCall);
-  (*ops_)[emitted].A = TVornObject(index);
-  NoteHeldBack(level, emitted, level.Size(), /*whenStopped=*/word.Pushes == 0);
+  (*ops_)[emitted].A = TVornObject(static_cast<int32_t>(program_->HostSites.size()));
+  program_->HostSites.push_back(site);
+  NoteHeldBack(level, emitted, first, /*whenStopped=*/word.Pushes == 0);
   level.EndingOps.push_back(emitted);
   NoteSite(level, emitted);
+  level.DropFrom(first);
   for (size_t i = 0; i < word.Pushes; ++i)
     level.PushComputed(partBase_ + emitted);
 }

@@ -1,11 +1,11 @@
 // The op loop, the frames of nested runs, and how runs end and unwind.
 #include "engine/engine.hpp"
 
+#include "core/host_words.hpp"
 #include "core/limits.hpp"
 #include "core/messages.hpp"
 #include "core/run_log.hpp"
 #include "engine/compiler.hpp"
-#include "words/host_call.hpp"
 #include "words/rules.hpp"
 
 #include <algorithm>
@@ -84,7 +84,7 @@ private:
     if (op.Kind == kJumpsIfZero) return zero ? TStep::Jumps : TStep::Delivered;
     return zero ? TStep::Delivered : TStep::JumpsBack;
   }
-  bool CallHost(const TVornOp& op);
+  TStep CallHost(const TVornOp* pc);
   void ReportSite(const TVornOp* pc);
   void PushHeldBack(const TVornOp* pc, bool stopped);
 
@@ -476,10 +476,41 @@ const TVornOp* TEngine::LoopCheck() {
   return taken.AsInt(rt_);
 }
 
-// A host word's op; false when the word ends the run. Its operands are on
-// the stack already, where its results go.
-bool TEngine::CallHost(const TVornOp& op) {
-  return CallHostWord(rt_, stack_, static_cast<size_t>(op.A.IntValue));
+// A host word's op: Delivered, EndsRun when the word ends the run, or
+// RanCode when the runtime stops after it, its results on top.
+TStep TEngine::CallHost(const TVornOp* pc) {
+  const TVornHostSite& site = program_->HostSites[static_cast<size_t>(pc->A.IntValue)];
+  // The operands go into the call's own room: those on the stack, and
+  // those the program holds, read now.
+  TVornHostCall call(rt_, rt_.HostWords->At(site.Word));
+  TVornObject* operand = call.OperandRoom();
+  stack_.MoveOutFrom(stack_.Size() - site.FromStack, operand);
+  operand += site.FromStack;
+  const TVornObject* held = program_->HostOperands.data() + site.First;
+  for (size_t i = 0, count = site.Pops - site.FromStack; i < count; ++i) {
+    if (site.Variables >> i & 1u)
+      new (operand++) TVornObject(Variable(held[i].Text).Value);
+    else
+      new (operand++) TVornObject(held[i]);
+  }
+  call.OperandsMade(site.Pops);
+  {
+    TLifted lifted(rt_, LiftOf(pc)); // its operands may be blocks it runs
+    if (!CallHostWord(call)) return TStep::EndsRun;
+  }
+  // A run that stops here ends with the results on top; else a word of one
+  // result has it stored or dropped as a value word's is.
+  const bool stopping = rt_.Stopping();
+  if (pc->Kind == kPushesResult || stopping) {
+    for (size_t i = 0; i < site.Pushes; ++i)
+      stack_.Push(std::move(call.Result(i)));
+    return stopping ? TStep::RanCode : TStep::Delivered;
+  }
+  if (pc->Kind == kStoresOnly && Remembers(pc->C)) {
+    pc->C.Rep()->VariableEntry->Value = std::move(call.Result(0));
+    return TStep::Delivered;
+  }
+  return Deliver(*pc, std::move(call.Result(0)));
 }
 
 // Pushes the literal held back beneath the operands of the op at `pc`, if
@@ -687,23 +718,12 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
     VORN_CHECKED_NEXT;
   op_Yield:
     return TVornOutcome::Yielded;
-  op_HostCall : {
-    bool goesOn;
-    {
-      TLifted lifted(rt_, LiftOf(pc)); // its operands may be blocks it runs
-      goesOn = CallHost(*pc);
+  op_HostCall:
+    switch (CallHost(pc)) {
+    case TStep::EndsRun: goto ends_run;
+    case TStep::RanCode: PushHeldBack(pc, /*stopped=*/true); return Unwind(pc->Scope);
+    default: ++pc; VORN_NEXT;
     }
-    if (!goesOn) goto ends_run;
-    /* A run that stops here ends with the results on top. */
-    if (rt_.Stopping()) [[unlikely]] {
-      PushHeldBack(pc, /*stopped=*/true);
-      return Unwind(pc->Scope);
-    }
-    // A word of one result: stored or dropped as a value word's is.
-    if (pc->Kind != kPushesResult) DeliverTop(pc);
-    ++pc;
-    VORN_NEXT;
-  }
   ends_run:
     PushHeldBack(pc, /*stopped=*/false);
     ReportSite(pc);
@@ -845,6 +865,8 @@ void RunInParts(TVornRuntime& runtime, const TVornText& text, size_t& base) {
     part.Scopes.resize(1);
     part.Sites.clear();
     part.HeldBack.clear();
+    part.HostSites.clear();
+    part.HostOperands.clear();
     compiler.Compile(part, kChunkTokens);
     if (RunOps(runtime, part, part.Ops.data(), runtime.Frames.size(), base) !=
         TVornOutcome::Yielded)

@@ -60,8 +60,9 @@ enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
 //                 the passes of a WhileRun loop; these ops live in the
 //                 engine, not in any compiled program.
 //   Yield         the end of a part of a script compiled while it runs.
-//   HostCall      a word an embedding host defined: A holds its index; Arg,
-//                 as for "/", how many ops on its run ends.
+//   HostCall      a word an embedding host defined: A holds the index of
+//                 its call's TVornHostSite; Arg, as for "/", how many ops
+//                 on its run ends.
 #define VORN_CONTROL_OPS(X)                                                                        \
   X(Push)                                                                                          \
   X(Insert)                                                                                        \
@@ -159,6 +160,20 @@ struct TVornHeldBack {
   TVornObject Top;
 };
 
+// Where a host word's call finds its operands. The first FromStack of them
+// are on the stack (the right one on top); the rest are held in the
+// program (HostOperands, from First): each a literal of the text, or with
+// its bit in Variables set, the variable that literal names, read when the
+// word runs as "name $" would have read it just before.
+struct TVornHostSite {
+  uint32_t Word = 0; // its index among the host's words
+  uint32_t First = 0;
+  uint8_t Pops = 0;
+  uint8_t Pushes = 0;
+  uint8_t FromStack = 0;
+  uint8_t Variables = 0;
+};
+
 // The compiled code of one text, kept with the text (see TVornCompiledCode).
 //
 // A program whose runs compiled in place are nested MaxLift deep can only
@@ -182,6 +197,9 @@ struct TVornProgram : TVornCompiledCode {
   // Literals held back beneath the operands of ops that can end their run
   // (see TVornHeldBack), in the order of the ops.
   std::vector<TVornHeldBack> HeldBack;
+  // The calls of host words, and the operands they hold (see TVornHostSite).
+  std::vector<TVornHostSite> HostSites;
+  std::vector<TVornObject> HostOperands;
   std::string_view Source;
   // Compiled to count every run (no runs compiled in place), for a runtime
   // with an allowance of runs; and the text's code compiled the other way,

@@ -1,12 +1,12 @@
-// Running a host word for the plain reading, whose stack is its own: the
-// operands move onto the runtime's stack, where every host word finds them,
-// and the results move back.
+// Running a host word for the plain reading: its operands are popped off the
+// reading's own stack, and its results pushed back.
 #pragma once
 
 #include "core/host_words.hpp"
 #include "core/runtime.hpp"
 
 #include <cstddef>
+#include <new>
 #include <utility>
 
 namespace vorn {
@@ -14,17 +14,17 @@ namespace vorn {
 // False when the word ended the innermost run; its operands are gone then.
 template <class Stack> bool RunHostWord(TVornRuntime& runtime, size_t index, Stack& stack) {
   const TVornHostWord& word = runtime.HostWords->At(index);
-  TVornValueStack& shared = runtime.Stack;
-  const size_t first = shared.Size();
-  for (size_t i = 0; i < word.Pops; ++i)
-    shared.Push(TVornObject());
-  // Popped right operand first: it goes on top.
+  // Popped right operand first: it goes in last.
+  TVornObject popped[kMaxHostOperands];
   for (size_t i = word.Pops; i-- > 0;)
-    shared.At(first + i) = stack.Pop();
-  if (!CallHostWord(runtime, shared, index)) return false;
+    popped[i] = stack.Pop();
+  TVornHostCall call(runtime, word);
+  for (size_t i = 0; i < word.Pops; ++i)
+    new (call.OperandRoom() + i) TVornObject(std::move(popped[i]));
+  call.OperandsMade(word.Pops);
+  if (!CallHostWord(call)) return false;
   for (size_t i = 0; i < word.Pushes; ++i)
-    stack.Push(std::move(shared.At(first + i)));
-  shared.Truncate(first);
+    stack.Push(std::move(call.Result(i)));
   return true;
 }
 

@@ -40,6 +40,19 @@ TVornHostWords MakeWords() {
                   runtime.Stop();
                   call.PushResult(TVornObject(5));
                 }});
+  // "later" runs code that sets i to 99, then gives its operand back: the
+  // operand is the value it had when the word was called.
+  words.Define({"later", 1, 1, [](TVornRuntime& runtime, TVornHostCall& call) {
+                  TVornObject(vkBlock, TVornText("i 99 =")).AsInt(runtime);
+                  call.PushResult(call.PopOperand());
+                }});
+  // "digits": its three operands in their order, as the digits of a number.
+  words.Define({"digits", 3, 1, [](TVornRuntime&, TVornHostCall& call) {
+                  int32_t right = call.PopInt();
+                  int32_t middle = call.PopInt();
+                  int32_t left = call.PopInt();
+                  call.PushResult(TVornObject(left * 100 + middle * 10 + right));
+                }});
   return words;
 }
 
@@ -126,6 +139,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A result that "=" or ";" takes is not stored or dropped once the
         // runtime stops after the word.
         TReadingCase{"i 1 = ; i halt1 = ; 7", kAll}, TReadingCase{"x 3 halt1 ; 7", kAll},
+        // Operands from literals, variables and the stack, in every order:
+        // a variable's value is the one it has when the word is called.
+        TReadingCase{"i 1 = ; i $ later println i $", kAll},
+        TReadingCase{"i 1 = ; j 2 = ; i $ j $ 3 digits println 4 i $ j $ digits", kAll},
+        TReadingCase{"i 1 = ; i $ { 2 } ! 3 digits println 4 { 5 } ! i $ digits", kAll},
+        TReadingCase{"i 1 = ; j 2 = ; x i $ j $ 3 digits = ; x $ 1 digits ; 7 8 digits", kAll},
+        TReadingCase{"i { 6 } = ; j 2 = ; i $ j $ i $ digits", kAll},
         // Budgets.
         TReadingCase{"i 0 = ; { i i $ 1 + = ; } { 1 } while", 21},
         TReadingCase{"i 0 = ; { i i $ 1 + = ; } { 1 } while", 0},

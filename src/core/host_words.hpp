@@ -70,6 +70,11 @@ public:
   // gives; those it did not push are default values).
   TVornObject& Result(size_t index) { return Results()[index]; }
   size_t Pushed() const { return pushed_; }
+  // The results, to be moved out bit for bit: the call no longer has them.
+  TVornObject* TakeResults() {
+    pushed_ = 0;
+    return Results();
+  }
   void FillResults();
   void DropResults() {
     for (TVornObject *result = Results(), *end = result + pushed_; result != end; ++result)

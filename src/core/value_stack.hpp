@@ -74,10 +74,21 @@ public:
   // Removes the top value.
   [[gnu::always_inline]] void DropBack() { data_[--size_].~TVornObject(); }
   // Moves the values above `size` to `out`, bit for bit (see Grow).
+  // (A value at a time: there are few, and a call of memcpy costs more.)
   void MoveOutFrom(size_t size, TVornObject* out) {
-    std::memcpy(static_cast<void*>(out), static_cast<const void*>(data_ + size),
-                (size_ - size) * sizeof(TVornObject));
+    for (size_t i = size; i < size_; ++i)
+      std::memcpy(static_cast<void*>(out++), static_cast<const void*>(data_ + i),
+                  sizeof(TVornObject));
     size_ = size;
+  }
+  // Pushes the `count` values at `from`, moved bit for bit: they are the
+  // stack's now, and `from` holds nothing.
+  void MoveIn(TVornObject* from, size_t count) {
+    while (capacity_ - size_ < count)
+      Grow();
+    for (size_t i = 0; i < count; ++i)
+      std::memcpy(static_cast<void*>(data_ + size_++), static_cast<const void*>(from + i),
+                  sizeof(TVornObject));
   }
   // Destroys every value above `size`.
   void Truncate(size_t size) {

@@ -483,17 +483,19 @@ TStep TEngine::CallHost(const TVornOp* pc) {
   // The operands go into the call's own room: those on the stack, and
   // those the program holds, read now.
   TVornHostCall call(rt_, rt_.HostWords->At(site.Word));
-  TVornObject* operand = call.OperandRoom();
-  stack_.MoveOutFrom(stack_.Size() - site.FromStack, operand);
-  operand += site.FromStack;
-  const TVornObject* held = program_->HostOperands.data() + site.First;
-  for (size_t i = 0, count = site.Pops - site.FromStack; i < count; ++i) {
-    if (site.Variables >> i & 1u)
-      new (operand++) TVornObject(Variable(held[i].Text).Value);
-    else
-      new (operand++) TVornObject(held[i]);
+  if (site.Pops > 0) {
+    TVornObject* operand = call.OperandRoom();
+    stack_.MoveOutFrom(stack_.Size() - site.FromStack, operand);
+    operand += site.FromStack;
+    const TVornObject* held = program_->HostOperands.data() + site.First;
+    for (size_t i = 0, count = site.Pops - site.FromStack; i < count; ++i) {
+      if (site.Variables >> i & 1u)
+        new (operand++) TVornObject(Variable(held[i].Text).Value);
+      else
+        new (operand++) TVornObject(held[i]);
+    }
+    call.OperandsMade(site.Pops);
   }
-  call.OperandsMade(site.Pops);
   {
     TLifted lifted(rt_, LiftOf(pc)); // its operands may be blocks it runs
     if (!CallHostWord(call)) return TStep::EndsRun;
@@ -502,8 +504,7 @@ TStep TEngine::CallHost(const TVornOp* pc) {
   // result has it stored or dropped as a value word's is.
   const bool stopping = rt_.Stopping();
   if (pc->Kind == kPushesResult || stopping) {
-    for (size_t i = 0; i < site.Pushes; ++i)
-      stack_.Push(std::move(call.Result(i)));
+    if (site.Pushes > 0) stack_.MoveIn(call.TakeResults(), site.Pushes);
     return stopping ? TStep::RanCode : TStep::Delivered;
   }
   if (pc->Kind == kStoresOnly && Remembers(pc->C)) {

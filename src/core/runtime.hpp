@@ -222,6 +222,10 @@ public:
   TVornReading Reading = TVornReading::Compiled;
   // Words an embedding host defined, or none (the vorn command has none).
   const TVornHostWords* HostWords = nullptr;
+  // Counts the names the host defined after code may have been compiled:
+  // code compiled before took such a name for a string, and is compiled
+  // again when it next runs (see ProgramOf).
+  uint64_t HostWordsGeneration = 0;
   // Where a host's run records its errors, or none.
   TVornRunLog* Log = nullptr;
 #ifdef VORN_FUZZING

@@ -30,10 +30,12 @@ void Runtime::DefineWord(std::string_view name, int operands, int results, Word 
     WordCall view(*state.Owner, &call);
     function(view);
   };
+  const bool isNew = state.words.Find(name) < 0;
   if (!state.words.Define(std::move(word)))
     throw std::invalid_argument("vorn::Runtime::DefineWord: \"" + std::string(name) +
                                 "\" is defined with other operand or result counts");
   state.runtime.HostWords = &state.words;
+  if (isNew) ++state.runtime.HostWordsGeneration;
 }
 
 namespace {

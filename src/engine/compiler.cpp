@@ -388,6 +388,7 @@ bool TVornCompiler::Compile(TVornProgram& program, size_t tokens) {
   program_ = &program;
   program.Source = top_->Text.View();
   program.CountsRuns = runtime_.CountsRuns();
+  program.HostWordsGeneration = runtime_.HostWordsGeneration;
   ops_ = &program.Ops;
   // The ops of earlier parts that the caller took out of the program.
   partBase_ = opsCompiled_ - std::min(opsCompiled_, program.Ops.size());

@@ -826,10 +826,22 @@ TVornOutcome RunOps(TVornRuntime& runtime, const TVornProgram& program, const TV
   return TEngine(runtime, program, floor, base).Run(pc);
 }
 
-const TVornProgram& ProgramOf(TVornRuntime& runtime, const TVornText& text) {
+namespace {
+
+// ProgramOf when the text's code is missing, or was compiled for other host
+// words or another way of counting runs.
+[[gnu::noinline]] const TVornProgram& CompileProgramOf(TVornRuntime& runtime,
+                                                       const TVornText& text) {
   TextRep* rep = text.Rep();
   if (!rep) return EmptyProgram();
   bool kept = rep->Owner == rep;
+  // Code compiled before the host defined a new word took that word for a
+  // string; no run of it goes on (a host defines words between runs).
+  if (rep->Code &&
+      static_cast<TVornProgram*>(rep->Code)->HostWordsGeneration != runtime.HostWordsGeneration) {
+    rep->Code->Destroy(rep->Code);
+    rep->Code = nullptr;
+  }
   if (!rep->Code) rep->Code = CompileProgram(runtime, text, kept, /*guarded=*/false);
   auto* program = static_cast<TVornProgram*>(rep->Code);
   // Under a host's allowance of runs, code is compiled without runs in
@@ -838,6 +850,19 @@ const TVornProgram& ProgramOf(TVornRuntime& runtime, const TVornText& text) {
   if (program->CountsRuns == runtime.CountsRuns()) return *program;
   if (!program->Other) program->Other.reset(CompileProgram(runtime, text, kept, false));
   return *program->Other;
+}
+
+} // namespace
+
+const TVornProgram& ProgramOf(TVornRuntime& runtime, const TVornText& text) {
+  TextRep* rep = text.Rep();
+  if (rep && rep->Code) [[likely]] {
+    const auto* program = static_cast<const TVornProgram*>(rep->Code);
+    if (program->HostWordsGeneration == runtime.HostWordsGeneration &&
+        program->CountsRuns == runtime.CountsRuns()) [[likely]]
+      return *program;
+  }
+  return CompileProgramOf(runtime, text);
 }
 
 const TVornProgram& ProgramToRun(TVornRuntime& runtime, const TVornText& text) {

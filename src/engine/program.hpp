@@ -206,6 +206,9 @@ struct TVornProgram : TVornCompiledCode {
   // when it was needed too.
   bool CountsRuns = false;
   std::unique_ptr<TVornProgram> Other;
+  // The host's words it was compiled with (see
+  // TVornRuntime::HostWordsGeneration).
+  uint64_t HostWordsGeneration = 0;
 };
 
 // The most nested runs one program may compile in place.

@@ -114,6 +114,17 @@ TEST_F(HostWords, RedefiningWithOtherCountsIsRefused) {
   EXPECT_EQ(host.runtime.RunText("b $ ! b $ !"), 14);
 }
 
+// Code that ran before a word was defined took its name for a string; run
+// again afterwards, it calls the word, as a word read afresh does.
+TEST_F(HostWords, CodeThatRanBeforeAWordWasDefinedCallsItAfterwards) {
+  const char* script = "b { 3 double } = ; f { b $ ! } = ; f $ ! println c \"4 double\" = ; c $ !";
+  EXPECT_EQ(host.runtime.RunText(script), 0);
+  EXPECT_EQ(host.Take(), "double\r\n");
+  host.runtime.DefineWord("double", 1, 1, [](WordCall& call) { call.Push(call.PopInt() * 2); });
+  EXPECT_EQ(host.runtime.RunText("f $ ! println c $ !"), 8);
+  EXPECT_EQ(host.Take(), "6\r\n");
+}
+
 TEST_F(HostWords, TypedPushesConvertAsValuesDo) {
   host.runtime.DefineWord("typed", 0, 3, [](WordCall& call) {
     call.PushInt(-7);

@@ -70,6 +70,13 @@ inline constexpr size_t kChunkTokens = 512;
 inline constexpr size_t kFirstSharedLiteralSlots = 1024;
 inline constexpr size_t kSharedLiteralSlots = 16384;
 
+// A block a host runs (Evaluate) of at most this many bytes is shared
+// through the cache of literal texts, so that its compiled code is kept for
+// the next run of the same source; longer ones get a text of their own. The
+// cache keeps at most kSharedLiteralSlots texts alive: at this size, a few
+// megabytes.
+inline constexpr size_t kSharedBlockBytes = 256;
+
 // A text longer than this runs its first time as a script does, a part at a
 // time, and its code is kept only from its second run on: a huge block run
 // once needs no code in proportion to it, and blocks nested a million deep,

@@ -3,6 +3,7 @@
 // each run did reported beside its output.
 #include "vorn/vorn.hpp"
 
+#include "core/limits.hpp"
 #include "core/memory_account.hpp"
 #include "core/run_log.hpp"
 #include "core/script_loader.hpp"
@@ -201,13 +202,26 @@ const Value& Runtime::Result() const noexcept {
   return state_->result;
 }
 
+namespace {
+
+// The text of a block the host runs. A text keeps its compiled code, so a
+// short source run again (a host evaluating one block over and over) is the
+// same text, shared through the runtime's literal cache, and is not
+// compiled again (see kSharedBlockBytes).
+TVornObject BlockToRun(TVornRuntime& runtime, const std::string& source) {
+  if (source.size() > kSharedBlockBytes) return TVornObject(vkBlock, TVornText(source));
+  return TVornObject(vkBlock, runtime.Literals.Get(source));
+}
+
+} // namespace
+
 Value Runtime::Evaluate(const Value& value) {
   if (value.GetKind() != Kind::Block) return value;
   State& state = *state_;
   RunResult result;
   Dispatch(state, [&](bool nested) {
     TVornRuntime& runtime = state.runtime;
-    TVornObject code = embed::ToObject(value);
+    TVornObject code = BlockToRun(runtime, value.Text());
     result = Perform(runtime, {}, {}, runtime.Depth + 1, /*runForStatus=*/false, [&] {
       // A loop, as the language's own conversions do it, so that a chain of
       // blocks returning blocks does not nest deeper.

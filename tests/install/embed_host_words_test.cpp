@@ -125,6 +125,21 @@ TEST_F(HostWords, CodeThatRanBeforeAWordWasDefinedCallsItAfterwards) {
   EXPECT_EQ(host.Take(), "6\r\n");
 }
 
+// A block the host evaluates again keeps its code from the run before, and
+// still sees a word defined in between.
+TEST_F(HostWords, EvaluatingABlockAgainSeesWordsDefinedInBetween) {
+  const Value triple = Value::Block("3 triple");
+  EXPECT_EQ(host.runtime.Evaluate(triple), Value("triple"));
+  host.runtime.DefineWord("triple", 1, 1, [](WordCall& call) { call.Push(call.PopInt() * 3); });
+  EXPECT_EQ(host.runtime.Evaluate(triple), Value(9));
+  const Value count = Value::Block("n n $ 1 + =");
+  for (int32_t i = 1; i <= 3; ++i)
+    EXPECT_EQ(host.runtime.Evaluate(count), Value(i));
+  const Value longer = Value::Block(std::string(300, ' ') + "2 triple");
+  EXPECT_EQ(host.runtime.Evaluate(longer), Value(6));
+  EXPECT_EQ(host.runtime.Evaluate(longer), Value(6));
+}
+
 TEST_F(HostWords, TypedPushesConvertAsValuesDo) {
   host.runtime.DefineWord("typed", 0, 3, [](WordCall& call) {
     call.PushInt(-7);

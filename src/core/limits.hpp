@@ -77,6 +77,10 @@ inline constexpr size_t kSharedLiteralSlots = 16384;
 // megabytes.
 inline constexpr size_t kSharedBlockBytes = 256;
 
+// A host's call of code with up to this many arguments keeps the code it
+// compiles for that many with the code's text, for the next such call.
+inline constexpr size_t kKeptArgumentCounts = 8;
+
 // A text longer than this runs its first time as a script does, a part at a
 // time, and its code is kept only from its second run on: a huge block run
 // once needs no code in proportion to it, and blocks nested a million deep,

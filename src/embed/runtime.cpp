@@ -241,13 +241,18 @@ RunResult Runtime::Call(const Value& code, const std::vector<Value>& arguments) 
   RunResult result;
   Dispatch(state, [&](bool nested) {
     TVornRuntime& runtime = state.runtime;
-    TVornText source = embed::ToObject(code).TakeSource();
+    // A short block or string is shared, as Evaluate shares it, and keeps
+    // the code compiled for this many arguments.
+    const bool shared = (code.GetKind() == Kind::Block || code.GetKind() == Kind::String) &&
+                        code.Text().size() <= kSharedBlockBytes;
+    TVornText source =
+        shared ? runtime.Literals.Get(code.Text()) : embed::ToObject(code).TakeSource();
     std::vector<TVornObject> values;
     values.reserve(arguments.size());
     for (const Value& argument : arguments)
       values.push_back(embed::ToObject(argument));
     result = Perform(runtime, {}, {}, runtime.Depth + 1, /*runForStatus=*/false,
-                     [&] { return RunWithArguments(runtime, source, std::move(values)); });
+                     [&] { return RunWithArguments(runtime, source, std::move(values), shared); });
     if (!nested) state.lastRun = result;
   });
   return result;

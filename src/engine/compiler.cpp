@@ -991,12 +991,12 @@ void TVornCompiler::WhileWord(TLevel& level) {
 }
 
 TVornProgram* CompileProgram(TVornRuntime& runtime, const TVornText& text, bool keptWithText,
-                             bool guarded) {
+                             bool guarded, size_t arguments) {
   auto program = std::make_unique<TVornProgram>();
   // Room for the ops of a short text at once, rather than grown op by op:
   // most code kept with a text is a small block.
   program->Ops.reserve(kOpsOfShortCode);
-  TVornCompiler compiler(runtime, text, keptWithText, guarded);
+  TVornCompiler compiler(runtime, text, keptWithText, guarded, arguments);
   compiler.Compile(*program, SIZE_MAX);
   program->Ops.shrink_to_fit();
   program->Scopes.shrink_to_fit();

@@ -106,6 +106,6 @@ private:
 
 // The whole program of a text.
 TVornProgram* CompileProgram(TVornRuntime& runtime, const TVornText& text, bool keptWithText,
-                             bool guarded);
+                             bool guarded, size_t arguments = 0);
 
 } // namespace vorn

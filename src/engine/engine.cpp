@@ -876,6 +876,23 @@ const TVornProgram& ProgramToRun(TVornRuntime& runtime, const TVornText& text) {
   return *program.Guarded;
 }
 
+const TVornProgram* ProgramWithArguments(TVornRuntime& runtime, const TVornText& text,
+                                         size_t arguments) {
+  if (arguments == 0) return &ProgramToRun(runtime, text);
+  TextRep* rep = text.Rep();
+  if (!rep || arguments > kKeptArgumentCounts) return nullptr;
+  // Kept with the text's own code: compiled again with it, for the same
+  // host words and way of counting runs.
+  auto& program = const_cast<TVornProgram&>(ProgramOf(runtime, text));
+  if (program.WithArguments.size() < arguments) program.WithArguments.resize(arguments);
+  std::unique_ptr<TVornProgram>& kept = program.WithArguments[arguments - 1];
+  if (!kept)
+    kept.reset(CompileProgram(runtime, text, /*keptWithText=*/rep->Owner == rep,
+                              /*guarded=*/false, arguments));
+  if (runtime.Depth + kept->MaxLift > runtime.MaxDepth) return nullptr;
+  return kept.get();
+}
+
 namespace {
 
 // Compiles and runs `text` a part at a time as the run whose stack starts
@@ -900,14 +917,13 @@ void RunInParts(TVornRuntime& runtime, const TVornText& text, size_t& base) {
   }
 }
 
-// The result of the run whose stack starts at `base`, which ends.
-TVornObject TakeResult(TVornValueStack& stack, size_t base) {
+} // namespace
+
+TVornObject TakeRunResult(TVornValueStack& stack, size_t base) {
   TVornObject result = stack.Size() > base ? stack.TakeBack() : TVornObject();
   stack.Truncate(base);
   return result;
 }
-
-} // namespace
 
 bool RunsAsScript(const TVornText& text) {
   TextRep* rep = text.Rep();
@@ -934,7 +950,7 @@ TVornObject RunNested(TVornRuntime& runtime, const TVornText& code) {
   } catch (const std::bad_alloc&) {
     runtime.StopForMemory();
   }
-  TVornObject result = TakeResult(stack, base);
+  TVornObject result = TakeRunResult(stack, base);
   --runtime.Depth;
   return result;
 }
@@ -947,7 +963,7 @@ TVornObject RunTopLevel(TVornRuntime& runtime, const TVornText& script) {
   } catch (const std::bad_alloc&) {
     runtime.StopForMemory();
   }
-  return TakeResult(stack, base);
+  return TakeRunResult(stack, base);
 }
 
 } // namespace vorn

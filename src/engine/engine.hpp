@@ -34,6 +34,18 @@ const TVornProgram& ProgramOf(TVornRuntime& runtime, const TVornText& text);
 // compiles in place could meet the nesting bound.
 const TVornProgram& ProgramToRun(TVornRuntime& runtime, const TVornText& text);
 
+// The code to run for a text in a run that starts with `arguments` values
+// on its stack (a host's call), compiled on first need and kept with the
+// text's own code; nullptr when the run must have code of its own instead:
+// too many arguments, or a run the code compiles in place could meet the
+// nesting bound.
+const TVornProgram* ProgramWithArguments(TVornRuntime& runtime, const TVornText& text,
+                                         size_t arguments);
+
+// The result of the run whose stack starts at `base`, which ends: its top,
+// or the default value; the stack is cut back to `base`.
+TVornObject TakeRunResult(TVornValueStack& stack, size_t base);
+
 // Whether a text runs its first time as a script does, a part at a time,
 // without keeping its code (a long text never run before).
 bool RunsAsScript(const TVornText& text);

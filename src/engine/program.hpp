@@ -206,6 +206,10 @@ struct TVornProgram : TVornCompiledCode {
   // when it was needed too.
   bool CountsRuns = false;
   std::unique_ptr<TVornProgram> Other;
+  // The same text compiled for a host's call with n arguments already on
+  // the run's stack, at [n - 1]: made on first need (see
+  // ProgramWithArguments).
+  std::vector<std::unique_ptr<TVornProgram>> WithArguments;
   // The host's words it was compiled with (see
   // TVornRuntime::HostWordsGeneration).
   uint64_t HostWordsGeneration = 0;

@@ -35,12 +35,18 @@ TVornObject RunScriptText(TVornRuntime& runtime, const TVornText& script) {
 namespace {
 
 TVornObject CompiledWithArguments(TVornRuntime& runtime, const TVornText& code,
-                                  std::vector<TVornObject>& arguments) {
+                                  std::vector<TVornObject>& arguments, bool keepCode) {
   TVornValueStack& stack = runtime.Stack;
   size_t base = stack.Size();
   try {
     for (TVornObject& argument : arguments)
       stack.Push(std::move(argument));
+    if (keepCode && !RunsAsScript(code)) {
+      if (const TVornProgram* kept = ProgramWithArguments(runtime, code, arguments.size())) {
+        RunOps(runtime, *kept, kept->Ops.data(), runtime.Frames.size(), base);
+        return TakeRunResult(stack, base);
+      }
+    }
     // Compiled for this call alone: the code a text keeps assumes a run
     // that starts with an empty stack.
     // Near the nesting bound it counts each run it compiles in place.
@@ -52,9 +58,7 @@ TVornObject CompiledWithArguments(TVornRuntime& runtime, const TVornText& code,
   } catch (const std::bad_alloc&) {
     runtime.StopForMemory();
   }
-  TVornObject result = stack.Size() > base ? stack.TakeBack() : TVornObject();
-  stack.Truncate(base);
-  return result;
+  return TakeRunResult(stack, base);
 }
 
 TVornObject ReadWithArguments(TVornRuntime& runtime, const TVornText& code,
@@ -67,7 +71,7 @@ TVornObject ReadWithArguments(TVornRuntime& runtime, const TVornText& code,
 } // namespace
 
 TVornObject RunWithArguments(TVornRuntime& runtime, const TVornText& code,
-                             std::vector<TVornObject> arguments) {
+                             std::vector<TVornObject> arguments, bool keepCode) {
   if (!runtime.CanStartRun()) {
     runtime.RefuseRun(); // says nothing when the runtime already stops
     return TVornObject();
@@ -75,7 +79,7 @@ TVornObject RunWithArguments(TVornRuntime& runtime, const TVornText& code,
   ++runtime.Depth;
   TVornObject result = runtime.Reading == TVornReading::Reference
                            ? ReadWithArguments(runtime, code, arguments)
-                           : CompiledWithArguments(runtime, code, arguments);
+                           : CompiledWithArguments(runtime, code, arguments, keepCode);
   --runtime.Depth;
   return result;
 }

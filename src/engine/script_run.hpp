@@ -22,8 +22,10 @@ int32_t RunScript(TVornRuntime& runtime, const TVornText& script);
 // lowest), with the runtime's reading, and returns its result: the top of
 // its stack, or the default value. Refused (with the default value) while
 // the runtime stops, and when nesting is too deep.
+// `keepCode`: the caller runs the same text again (a text it shares), so its
+// code is kept with it.
 TVornObject RunWithArguments(TVornRuntime& runtime, const TVornText& code,
-                             std::vector<TVornObject> arguments);
+                             std::vector<TVornObject> arguments, bool keepCode = false);
 
 // The integer conversion of a run's result, as the exit status is made.
 int32_t StatusOf(TVornRuntime& runtime, const TVornObject& result);

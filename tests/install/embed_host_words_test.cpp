@@ -221,5 +221,27 @@ TEST(EmbedCall, ArgumentsMeetTheRunsOwnValues) {
   EXPECT_EQ(host.Take(), "42\r\nMathError: Devide by zero\r\n");
 }
 
+// The same block called again, with as many arguments or with another
+// count, starts each run with exactly its own arguments; a word the host
+// defines between calls is called from then on.
+TEST(EmbedCall, CallingABlockAgainWithAnyCountOfArguments) {
+  CapturingHost host;
+  Runtime& runtime = host.runtime;
+  const Value sum = Value::Block("+ +");
+  const std::vector<Value> ten = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(runtime.Call(sum, {1, 2, 3}).Result, Value(6));
+    EXPECT_EQ(runtime.Call(sum, {1, 2}).Result, Value(3)) << "a missing operand is the default";
+    EXPECT_EQ(runtime.Call(sum, {}).Result, Value(0));
+    EXPECT_EQ(runtime.Call(sum, ten).Result, Value(27)) << "the top three";
+  }
+  const Value bumped = Value::Block("bump +");
+  EXPECT_EQ(runtime.Call(bumped, {5}).Result, Value(5));
+  runtime.DefineWord("bump", 0, 1, [](WordCall& call) { call.Push(10); });
+  EXPECT_EQ(runtime.Call(bumped, {5}).Result, Value(15));
+  EXPECT_EQ(runtime.Call(bumped, {5}).Result, Value(15));
+  EXPECT_EQ(host.Take(), "");
+}
+
 } // namespace
 } // namespace vorn

@@ -22,8 +22,10 @@ namespace vorn {
 
 class TVornLiteralCache {
 public:
-  // A text holding `bytes`: the cached one when it is there.
-  const TVornText& Get(std::string_view bytes) {
+  // A text holding `bytes`: the cached one when it is there. (Inline: the
+  // compiler asks for every literal of a script, and a call costs a fifth
+  // of the lookup.)
+  [[gnu::always_inline]] const TVornText& Get(std::string_view bytes) {
     const uint64_t key = ShortKey(bytes);
     TEntry& entry = EntryOf(bytes, key);
     if (entry.Text.Rep() && Holds(entry, bytes, key)) return entry.Text;

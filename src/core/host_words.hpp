@@ -69,7 +69,6 @@ public:
   // For the caller, after the call: result `index` (as many as the word
   // gives; those it did not push are default values).
   TVornObject& Result(size_t index) { return Results()[index]; }
-  size_t Pushed() const { return pushed_; }
   // The results, to be moved out bit for bit: the call no longer has them.
   TVornObject* TakeResults() {
     pushed_ = 0;

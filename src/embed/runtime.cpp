@@ -204,13 +204,19 @@ const Value& Runtime::Result() const noexcept {
 
 namespace {
 
-// The text of a block the host runs. A text keeps its compiled code, so a
-// short source run again (a host evaluating one block over and over) is the
-// same text, shared through the runtime's literal cache, and is not
-// compiled again (see kSharedBlockBytes).
-TVornObject BlockToRun(TVornRuntime& runtime, const std::string& source) {
-  if (source.size() > kSharedBlockBytes) return TVornObject(vkBlock, TVornText(source));
-  return TVornObject(vkBlock, runtime.Literals.Get(source));
+// Whether code the host runs is shared: a text keeps its compiled code, so
+// a short block or string run again (a host evaluating or calling one block
+// over and over) is the same text, through the runtime's literal cache, and
+// is not compiled again (see kSharedBlockBytes).
+bool SharesCode(const Value& code) {
+  return (code.GetKind() == Kind::Block || code.GetKind() == Kind::String) &&
+         code.Text().size() <= kSharedBlockBytes;
+}
+
+// The text of code the host runs.
+TVornText CodeToRun(TVornRuntime& runtime, const Value& code) {
+  if (SharesCode(code)) return runtime.Literals.Get(code.Text());
+  return embed::ToObject(code).TakeSource();
 }
 
 } // namespace
@@ -221,7 +227,7 @@ Value Runtime::Evaluate(const Value& value) {
   RunResult result;
   Dispatch(state, [&](bool nested) {
     TVornRuntime& runtime = state.runtime;
-    TVornObject code = BlockToRun(runtime, value.Text());
+    TVornObject code(vkBlock, CodeToRun(runtime, value));
     result = Perform(runtime, {}, {}, runtime.Depth + 1, /*runForStatus=*/false, [&] {
       // A loop, as the language's own conversions do it, so that a chain of
       // blocks returning blocks does not nest deeper.
@@ -241,12 +247,9 @@ RunResult Runtime::Call(const Value& code, const std::vector<Value>& arguments) 
   RunResult result;
   Dispatch(state, [&](bool nested) {
     TVornRuntime& runtime = state.runtime;
-    // A short block or string is shared, as Evaluate shares it, and keeps
-    // the code compiled for this many arguments.
-    const bool shared = (code.GetKind() == Kind::Block || code.GetKind() == Kind::String) &&
-                        code.Text().size() <= kSharedBlockBytes;
-    TVornText source =
-        shared ? runtime.Literals.Get(code.Text()) : embed::ToObject(code).TakeSource();
+    // Shared code keeps the code compiled for this many arguments too.
+    const bool shared = SharesCode(code);
+    TVornText source = CodeToRun(runtime, code);
     std::vector<TVornObject> values;
     values.reserve(arguments.size());
     for (const Value& argument : arguments)

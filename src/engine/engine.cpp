@@ -507,8 +507,8 @@ TStep TEngine::CallHost(const TVornOp* pc) {
     if (site.Pushes > 0) stack_.MoveIn(call.TakeResults(), site.Pushes);
     return stopping ? TStep::RanCode : TStep::Delivered;
   }
-  if (pc->Kind == kStoresOnly && Remembers(pc->C)) {
-    pc->C.Rep()->VariableEntry->Value = std::move(call.Result(0));
+  if (pc->Kind == kStoresOnly) {
+    Variable(pc->C).Value = std::move(call.Result(0));
     return TStep::Delivered;
   }
   return Deliver(*pc, std::move(call.Result(0)));

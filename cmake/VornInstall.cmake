@@ -49,7 +49,7 @@ if(TARGET vorn_shared)
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/include/vorn/vorn.hpp
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorn COMPONENT development)
+  ${PROJECT_SOURCE_DIR}/include/vorn/word_frame.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorn COMPONENT development)
 
 # CMake package: find_package(vorn) gives vorn::vorn.
 set(vorn_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/vorn)

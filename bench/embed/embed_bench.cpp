@@ -105,6 +105,9 @@ int main(int argc, char** argv) {
     call.PushInt(left + right);
   });
   runtime.DefineWord("nothing", 0, 0, [](vorn::WordCall&) {});
+  // The same words written as typed functions.
+  runtime.DefineWord("add", [](int32_t left, int32_t right) { return left + right; });
+  runtime.DefineWord("none", [] {});
   runtime.SetVariable("a", 3);
   runtime.SetVariable("b", 4);
   auto loopCost = [&](const std::string& body) {
@@ -115,14 +118,22 @@ int main(int argc, char** argv) {
   TFigure builtin = loopCost("x a $ b $ + = ;");
   TFigure host = loopCost("x a $ b $ plus = ;");
   TFigure bare = loopCost("nothing");
+  TFigure typed = loopCost("x a $ b $ add = ;");
+  TFigure typedBare = loopCost("none");
   Report("loop pass, empty body", empty);
   Report("loop pass with x a $ b $ + = ;", builtin);
   Report("loop pass with x a $ b $ plus = ; (host word)", host);
   Report("loop pass with nothing (host word, no operands)", bare);
+  Report("loop pass with x a $ b $ add = ; (typed word)", typed);
+  Report("loop pass with none (typed word, no operands)", typedBare);
   double builtinWord = builtin.Median - empty.Median;
   double hostWord = host.Median - empty.Median;
   std::printf("\nbody cost: built-in %.1f ns, host word %.1f ns, ratio %.2f\n", builtinWord,
               hostWord, hostWord / builtinWord);
   std::printf("a host word with no operands: %.1f ns\n", bare.Median - empty.Median);
+  double typedWord = typed.Median - empty.Median;
+  std::printf("typed word: %.1f ns, ratio to the built-in %.2f\n", typedWord,
+              typedWord / builtinWord);
+  std::printf("a typed word with no operands: %.1f ns\n", typedBare.Median - empty.Median);
   return 0;
 }

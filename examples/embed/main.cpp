@@ -51,6 +51,19 @@ int main() {
   runtime.RunText("150 0 100 clamp println  -5 0 100 clamp println");
   std::cout << "clamp: " << output;
 
+  // The quickest kind of word: a plain function, whose parameters are its
+  // operands and whose return value is its result. The language converts
+  // the operands to the parameters' types before it is called.
+  runtime.DefineWord("repeat", [](std::string_view text, int32_t times) {
+    std::string repeated;
+    for (int32_t i = 0; i < times; ++i)
+      repeated += text;
+    return repeated;
+  });
+  output.clear();
+  runtime.RunText("\"ab\" 3 repeat println  7 \"2\" repeat println");
+  std::cout << "repeat: " << output;
+
   // Errors are written to the output, as the vorn program writes them, and
   // reported beside it: what ended the run, and where.
   output.clear();

@@ -46,7 +46,10 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
+
+#include "vorn/word_frame.hpp"
 
 // The version of this header. LibraryVersion() gives the version of the
 // library actually linked.
@@ -89,6 +92,26 @@ inline constexpr bool kIsCharacter = std::is_same_v<T, char> || std::is_same_v<T
 #endif
     ;
 template <class T> inline constexpr bool kIsInteger = std::is_integral_v<T> && !kIsCharacter<T>;
+
+// The language's integers have 32 bits: an integer outside them is refused
+// with std::out_of_range, never wrapped (a count or a size that quietly
+// wrapped would be a wrong number). bool gives 0 or 1.
+template <class Integer> int32_t CheckedInt(Integer value) {
+  if constexpr (std::is_same_v<Integer, bool>) {
+    return value ? 1 : 0;
+  } else {
+    using Limits = std::numeric_limits<int32_t>;
+    if constexpr (std::is_signed_v<Integer>) {
+      if (static_cast<long long>(value) < Limits::min() ||
+          static_cast<long long>(value) > Limits::max())
+        throw std::out_of_range("integer outside 32 bits");
+    } else {
+      if (static_cast<unsigned long long>(value) > static_cast<unsigned long long>(Limits::max()))
+        throw std::out_of_range("integer outside 32 bits");
+    }
+    return static_cast<int32_t>(value);
+  }
+}
 } // namespace detail
 
 // One value of the language, held by the embedder as plain data.
@@ -107,7 +130,7 @@ public:
   // (never wrapped: a count or a size that quietly wrapped would be a wrong
   // number). bool gives 0 or 1. Character types are refused at compile time.
   template <class Integer, std::enable_if_t<detail::kIsInteger<Integer>, int> = 0>
-  Value(Integer value) : kind_(Kind::Int), int_(CheckedInt(value)) {}
+  Value(Integer value) : kind_(Kind::Int), int_(detail::CheckedInt(value)) {}
   template <class Character, std::enable_if_t<detail::kIsCharacter<Character>, int> = 0>
   Value(Character) = delete;
   // Floating numbers are single precision in the language: the value is
@@ -139,23 +162,6 @@ public:
   friend bool operator!=(const Value& a, const Value& b) noexcept { return !(a == b); }
 
 private:
-  template <class Integer> static int32_t CheckedInt(Integer value) {
-    if constexpr (std::is_same_v<Integer, bool>) {
-      return value ? 1 : 0;
-    } else {
-      using Limits = std::numeric_limits<int32_t>;
-      if constexpr (std::is_signed_v<Integer>) {
-        if (static_cast<long long>(value) < Limits::min() ||
-            static_cast<long long>(value) > Limits::max())
-          throw std::out_of_range("vorn::Value: integer outside 32 bits");
-      } else {
-        if (static_cast<unsigned long long>(value) > static_cast<unsigned long long>(Limits::max()))
-          throw std::out_of_range("vorn::Value: integer outside 32 bits");
-      }
-      return static_cast<int32_t>(value);
-    }
-  }
-
   Kind kind_ = Kind::Null;
   int32_t int_ = 0;
   double float_ = 0.0;
@@ -264,6 +270,110 @@ private:
   void* call_;
 };
 
+namespace detail {
+
+// The parameters and result of a typed word's function (see
+// Runtime::DefineWord), from its call operator or its function type.
+template <class Result, class... Operands> struct WordShape {
+  using Return = Result;
+  static constexpr size_t Count = sizeof...(Operands);
+};
+template <class Function> struct ShapeOf : ShapeOf<decltype(&Function::operator())> {};
+template <class R, class... A> struct ShapeOf<R (*)(A...)> : WordShape<R, A...> {};
+template <class R, class... A> struct ShapeOf<R (*)(A...) noexcept> : WordShape<R, A...> {};
+template <class C, class R, class... A> struct ShapeOf<R (C::*)(A...)> : WordShape<R, A...> {};
+template <class C, class R, class... A>
+struct ShapeOf<R (C::*)(A...) noexcept> : WordShape<R, A...> {};
+template <class C, class R, class... A>
+struct ShapeOf<R (C::*)(A...) const> : WordShape<R, A...> {};
+template <class C, class R, class... A>
+struct ShapeOf<R (C::*)(A...) const noexcept> : WordShape<R, A...> {};
+
+template <class T> using Bare = std::remove_cv_t<std::remove_reference_t<T>>;
+template <class T>
+inline constexpr bool kIsText =
+    std::is_same_v<Bare<T>, std::string_view> || std::is_same_v<Bare<T>, std::string>;
+
+// An operand is taken by value or by const reference: a signed integer of
+// 32 bits or more, a double, or a text.
+template <class T> constexpr WordSlot OperandSlot() {
+  using U = Bare<T>;
+  if constexpr (std::is_lvalue_reference_v<T> && !std::is_const_v<std::remove_reference_t<T>>)
+    return WordSlot::None;
+  else if constexpr (std::is_same_v<U, double>)
+    return WordSlot::Float;
+  else if constexpr (kIsText<U>)
+    return WordSlot::Text;
+  else if constexpr (kIsInteger<U> && !std::is_same_v<U, bool> && std::is_signed_v<U> &&
+                     sizeof(U) >= sizeof(int32_t))
+    return WordSlot::Int;
+  else
+    return WordSlot::None;
+}
+
+// The result is nothing (void), an integer or bool, a floating number or a
+// text.
+template <class R>
+constexpr bool kIsWordResult =
+    std::is_void_v<R> || kIsInteger<Bare<R>> || std::is_floating_point_v<Bare<R>> || kIsText<R>;
+template <class R> constexpr WordSlot ResultSlot() {
+  if constexpr (std::is_void_v<R>)
+    return WordSlot::None;
+  else if constexpr (kIsInteger<Bare<R>>)
+    return WordSlot::Int;
+  else if constexpr (std::is_floating_point_v<Bare<R>>)
+    return WordSlot::Float;
+  else
+    return WordSlot::Text;
+}
+
+// By value: a parameter taken by const reference binds to it.
+template <class T> Bare<T> OperandAs(const WordValue& value) {
+  using U = Bare<T>;
+  if constexpr (std::is_same_v<U, double>)
+    return value.Float;
+  else if constexpr (kIsText<U>)
+    return U(value.Text.Data, value.Text.Size);
+  else
+    return static_cast<U>(value.Int);
+}
+
+template <class R> void SetResult(WordFrame& frame, R&& result) {
+  using U = Bare<R>;
+  if constexpr (kIsInteger<U>) {
+    frame.Result.Int = CheckedInt(result);
+  } else if constexpr (std::is_floating_point_v<U>) {
+    frame.Result.Float = static_cast<double>(result);
+  } else {
+    const std::string_view text(result);
+    frame.SetText(frame, text.data(), text.size());
+  }
+}
+
+// The code made for each typed word: its signature, and the function the
+// library calls with the frame.
+template <class Function, class Shape, class Indices> struct TypedWord;
+template <class Function, class R, class... A, size_t... I>
+struct TypedWord<Function, WordShape<R, A...>, std::index_sequence<I...>> {
+  static constexpr WordSignature Signature = {
+      static_cast<uint8_t>(sizeof...(A)), {OperandSlot<A>()...}, ResultSlot<R>()};
+  static void Invoke(void* function, WordFrame& frame) {
+    Function& call = *static_cast<Function*>(function);
+    if constexpr (std::is_void_v<R>)
+      call(OperandAs<A>(frame.Operands[I])...);
+    else
+      SetResult(frame, call(OperandAs<A>(frame.Operands[I])...));
+  }
+  static void Destroy(void* function) noexcept { delete static_cast<Function*>(function); }
+};
+
+template <class R, class... A> constexpr bool IsTypedWord(WordShape<R, A...>) {
+  return sizeof...(A) <= kMaxWordOperands && kIsWordResult<R> &&
+         ((OperandSlot<A>() != WordSlot::None) && ...);
+}
+
+} // namespace detail
+
 class VORN_API Runtime {
 public:
   // Receives output bytes. If it throws, the rest of that run's output is
@@ -346,6 +456,35 @@ public:
   // otherwise). Code compiled before a name is defined (a block that already
   // ran) keeps reading that name as a string.
   void DefineWord(std::string_view name, int operands, int results, Word function);
+  // A word written as a plain C++ function of typed operands:
+  //
+  //   runtime.DefineWord("plus", [](int32_t left, int32_t right) { return left + right; });
+  //
+  // Its operands are its parameters, left first, each by value or const
+  // reference: int32_t (or a wider signed integer), double, std::string_view
+  // or std::string. They are converted by the language's conversions before
+  // the function runs, the right one first as words pop them (a block
+  // operand runs); a std::string_view is valid until the function returns.
+  // Its result is what it returns: nothing (void); an integer (outside 32
+  // bits it is the word's error, as Value refuses it) or bool (1 or 0); a
+  // floating number, rounded to single precision; or a std::string or
+  // std::string_view. It ends the innermost run with an error by throwing a
+  // std::exception, whose what() is the message. This is the quickest kind
+  // of host word: the operands and the result pass as plain data. The
+  // rules of names and redefinitions are those of the form above.
+  template <class Function> void DefineWord(std::string_view name, Function function) {
+    using Callable = std::decay_t<Function>;
+    using Shape = detail::ShapeOf<Callable>;
+    static_assert(detail::IsTypedWord(Shape()),
+                  "a typed word takes at most 8 operands of int32_t, double, std::string_view "
+                  "or std::string, and returns void, an integer, bool, a floating number or a "
+                  "text; use DefineWord(name, operands, results, function) for a WordCall");
+    using Typed = detail::TypedWord<Callable, typename Shape::WordShape,
+                                    std::make_index_sequence<Shape::Count>>;
+    // (src/embed/typed_word.hpp makes words the same way.)
+    DefineTypedWord(name, Typed::Signature, new Callable(std::move(function)), &Typed::Destroy,
+                    &Typed::Invoke);
+  }
 
   // --- Limits ---
 
@@ -399,6 +538,11 @@ public:
   struct State;
 
 private:
+  // Takes `function` over (it is destroyed by `destroy`, also when the
+  // definition is refused).
+  void DefineTypedWord(std::string_view name, const detail::WordSignature& signature,
+                       void* function, void (*destroy)(void*) noexcept, detail::WordInvoke invoke);
+
   std::unique_ptr<State> state_;
 };
 

@@ -2,13 +2,18 @@
 #include "core/host_words.hpp"
 
 #include "core/messages.hpp"
+#include "core/numbers.hpp"
 #include "core/runtime.hpp"
 #include "core/tokenizer.hpp"
 #include "words/word_table.hpp"
 
+#include <algorithm>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace vorn {
@@ -38,19 +43,80 @@ void TVornHostCall::TooManyResults() {
   throw std::logic_error("pushed more results than the word declares");
 }
 
-void NoteHostException(TVornHostCall& call) {
+TVornHostWord HostWordOf(std::string name, uint8_t pops, uint8_t pushes,
+                         std::function<void(TVornRuntime&, TVornHostCall&)> function) {
+  using TFunction = std::function<void(TVornRuntime&, TVornHostCall&)>;
+  TVornHostWord word;
+  word.Name = std::move(name);
+  word.Pops = pops;
+  word.Pushes = pushes;
+  word.General = [](void* held, TVornRuntime& runtime, TVornHostCall& call) {
+    (*static_cast<TFunction*>(held))(runtime, call);
+  };
+  word.Function = std::make_shared<TFunction>(std::move(function));
+  return word;
+}
+
+TVornHostWord TypedHostWordOf(std::string_view name, const detail::WordSignature& signature,
+                              void* function, void (*destroy)(void*) noexcept,
+                              detail::WordInvoke invoke) {
+  TVornHostWord word;
+  try {
+    word.Function = std::shared_ptr<void>(function, destroy);
+  } catch (...) {
+    destroy(function);
+    throw;
+  }
+  word.Name = std::string(name);
+  word.Pops = signature.Operands;
+  word.Pushes = signature.Result == detail::WordSlot::None ? 0 : 1;
+  word.Typed = invoke;
+  std::copy(signature.Kinds, signature.Kinds + signature.Operands, word.Kinds);
+  word.Result = signature.Result;
+  return word;
+}
+
+std::string HostExceptionMessage() {
   try {
     throw;
   } catch (const std::exception& failure) {
-    call.Fail(failure.what());
+    return failure.what();
   } catch (...) {
-    call.Fail("exception of an unknown type");
+    return "exception of an unknown type";
   }
 }
 
-void ReportHostFailure(TVornHostCall& call) {
-  call.DropResults();
-  call.Runtime.ReportError(TVornMessage::HostError, call.Word.Name + ": " + *call.Error);
+void ReportHostError(TVornRuntime& runtime, const TVornHostWord& word, std::string_view message) {
+  runtime.ReportError(TVornMessage::HostError, word.Name + ": " + std::string(message));
+}
+
+void TVornTypedCall::SetText(detail::WordFrame& frame, const char* data, size_t size) {
+  *static_cast<TVornText*>(frame.Library) = TVornText(std::string_view(data, size));
+}
+
+void TVornTypedCall::DropKept() {
+  for (TVornText *text = Kept(), *end = text + kept_; text != end; ++text)
+    text->~TVornText();
+}
+
+TVornObject TVornTypedCall::TakeResult(detail::WordSlot kind) {
+  switch (kind) {
+  case detail::WordSlot::Int: return TVornObject(frame_.Result.Int);
+  case detail::WordSlot::Float: return TVornObject(RoundToSingle(frame_.Result.Float));
+  default: return TVornObject(std::move(text_));
+  }
+}
+
+bool RunTypedWord(TVornHostCall& call) {
+  const TVornHostWord& word = call.Word;
+  TVornTypedCall typed;
+  // Taken out one by one: converting a block runs code, which may call this
+  // word again.
+  for (size_t i = word.Pops; i-- > 0;)
+    typed.Convert(call.Runtime, word.Kinds[i], i, call.PopOperand());
+  if (!typed.Run(call.Runtime, word)) return false;
+  if (word.Pushes > 0) call.PushResult(typed.TakeResult(word.Result));
+  return true;
 }
 
 } // namespace vorn

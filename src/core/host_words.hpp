@@ -8,10 +8,12 @@
 #pragma once
 
 #include "core/value.hpp"
+#include "vorn/word_frame.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -25,7 +27,7 @@ namespace vorn {
 struct TVornHostWord;
 
 // The most operands a host word may take, and the most results it may give.
-inline constexpr size_t kMaxHostOperands = 8;
+inline constexpr size_t kMaxHostOperands = detail::kMaxWordOperands;
 inline constexpr size_t kMaxHostResults = 8;
 
 // One call of a host word, with room for its values beside the run's stack.
@@ -98,14 +100,37 @@ private:
   alignas(TVornObject) unsigned char resultRoom_[kMaxHostResults * sizeof(TVornObject)];
 };
 
+// A word has one of two forms. The general form sees its call: it pops its
+// operands and pushes its results through TVornHostCall. The typed form is a
+// plain function of operands already converted (vorn::detail::WordFrame),
+// which the code of the embedding header makes for each such word.
 struct TVornHostWord {
+  using TGeneral = void (*)(void* function, TVornRuntime& runtime, TVornHostCall& call);
+
   std::string Name;
   uint8_t Pops = 0;
   uint8_t Pushes = 0;
-  // May throw: std::bad_alloc stops the runtime as running out of memory
-  // does; any other exception is the word's error.
-  std::function<void(TVornRuntime& runtime, TVornHostCall& call)> Function;
+  // The general form; null for a typed word. May throw: std::bad_alloc stops
+  // the runtime as running out of memory does; any other exception is the
+  // word's error.
+  TGeneral General = nullptr;
+  // The typed form: what each operand converts to, left first, and what
+  // its result is (a typed word gives at most one).
+  detail::WordInvoke Typed = nullptr;
+  detail::WordSlot Kinds[kMaxHostOperands] = {};
+  detail::WordSlot Result = detail::WordSlot::None;
+  // The host's object that either form calls.
+  std::shared_ptr<void> Function;
 };
+
+// A word of the general form that runs `function`.
+TVornHostWord HostWordOf(std::string name, uint8_t pops, uint8_t pushes,
+                         std::function<void(TVornRuntime&, TVornHostCall&)> function);
+// A typed word of `signature` whose function `invoke` calls; the word owns
+// `function` and destroys it with `destroy` (also when this throws).
+TVornHostWord TypedHostWordOf(std::string_view name, const detail::WordSignature& signature,
+                              void* function, void (*destroy)(void*) noexcept,
+                              detail::WordInvoke invoke);
 
 class TVornHostWords {
 public:
@@ -174,24 +199,94 @@ inline void TVornHostCall::FillResults() {
 // is none of its keywords.
 bool IsHostWordName(std::string_view name);
 
-// The word's error, from what it threw (while handling that exception).
-void NoteHostException(TVornHostCall& call);
-// Writes and reports the word's error; its results are dropped.
-void ReportHostFailure(TVornHostCall& call);
+// The message of what a word threw (while handling that exception).
+std::string HostExceptionMessage();
+// Writes and reports a word's error, which ends the innermost run.
+void ReportHostError(TVornRuntime& runtime, const TVornHostWord& word, std::string_view message);
+
+// One call of a typed word: the frame its function reads its operands from
+// and writes its result to, and the texts they are kept in meanwhile.
+class TVornTypedCall {
+public:
+  TVornTypedCall() {
+    frame_.SetText = &SetText;
+    frame_.Library = &text_;
+  }
+  TVornTypedCall(const TVornTypedCall&) = delete;
+  TVornTypedCall& operator=(const TVornTypedCall&) = delete;
+  ~TVornTypedCall() {
+    if (kept_ != 0) DropKept();
+  }
+
+  // Converts operand `index` (0 is the left one) to `kind`, by the
+  // language's conversions: a block operand runs.
+  void Convert(TVornRuntime& runtime, detail::WordSlot kind, size_t index,
+               const TVornObject& operand);
+  // Runs the word's function on the converted operands. False when it
+  // failed: its message is written and reported.
+  bool Run(TVornRuntime& runtime, const TVornHostWord& word) {
+    try {
+      word.Typed(word.Function.get(), frame_);
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (...) {
+      ReportHostError(runtime, word, HostExceptionMessage());
+      return false;
+    }
+    return true;
+  }
+  // The result, after Run, of a word that gives one of `kind`.
+  int32_t IntResult() const { return frame_.Result.Int; }
+  TVornObject TakeResult(detail::WordSlot kind);
+
+private:
+  static void SetText(detail::WordFrame& frame, const char* data, size_t size);
+  void DropKept();
+  TVornText* Kept() { return std::launder(reinterpret_cast<TVornText*>(keptRoom_)); }
+
+  detail::WordFrame frame_;
+  TVornText text_; // a text result
+  uint32_t kept_ = 0;
+  alignas(TVornText) unsigned char keptRoom_[kMaxHostOperands * sizeof(TVornText)];
+};
+
+inline void TVornTypedCall::Convert(TVornRuntime& runtime, detail::WordSlot kind, size_t index,
+                                    const TVornObject& operand) {
+  detail::WordValue& slot = frame_.Operands[index];
+  switch (kind) {
+  case detail::WordSlot::Int:
+    slot.Int = operand.Kind == vkInt ? operand.IntValue : operand.AsInt(runtime);
+    break;
+  case detail::WordSlot::Float: slot.Float = static_cast<double>(operand.AsFloat(runtime)); break;
+  default: {
+    const TVornText* text = new (Kept() + kept_) TVornText(operand.AsString(runtime));
+    ++kept_;
+    slot.Text = {text->data(), text->size()};
+  }
+  }
+}
+
+// Runs a typed word on the operands in `call`, converted right first as the
+// words pop them; its result goes into `call`. False when it failed (its
+// message written and reported).
+bool RunTypedWord(TVornHostCall& call);
 
 // Runs the word of `call` on the operands put in it. False when the word
 // ended the innermost run: its message is written and reported, and it has
 // no results. Else its results are in `call`, as many as it gives.
 [[gnu::always_inline]] inline bool CallHostWord(TVornHostCall& call) {
+  const TVornHostWord& word = call.Word;
+  if (!word.General) return RunTypedWord(call);
   try {
-    call.Word.Function(call.Runtime, call);
+    word.General(word.Function.get(), call.Runtime, call);
   } catch (const std::bad_alloc&) {
     throw;
   } catch (...) {
-    NoteHostException(call);
+    call.Fail(HostExceptionMessage());
   }
   if (call.Error) [[unlikely]] {
-    ReportHostFailure(call);
+    call.DropResults();
+    ReportHostError(call.Runtime, word, *call.Error);
     return false;
   }
   call.FillResults();

@@ -59,7 +59,7 @@ private:
   };
   static constexpr size_t kShortBytes = 8;
 
-  TEntry& EntryOf(std::string_view bytes, uint64_t key) {
+  [[gnu::always_inline]] TEntry& EntryOf(std::string_view bytes, uint64_t key) {
     if (entries_.empty()) Start();
     return entries_[HashOf(bytes, key) & mask_];
   }

@@ -32,6 +32,8 @@ public:
   TVornObject& Back() { return data_[size_ - 1]; }
   TVornObject& At(size_t index) { return data_[index]; }
   const TVornObject& Back() const { return data_[size_ - 1]; }
+  // Just past the top value.
+  const TVornObject* End() const { return data_ + size_; }
 
   void Push(const TVornObject& value) {
     if (size_ == capacity_) Grow();

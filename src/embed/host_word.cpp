@@ -6,18 +6,35 @@
 #include "embed/object_bridge.hpp"
 #include "embed/runtime_state.hpp"
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace vorn {
 
-void Runtime::DefineWord(std::string_view name, int operands, int results, Word function) {
-  State& state = *state_;
+namespace {
+
+// Checks and defines `word` in the runtime of `state`.
+void Define(Runtime::State& state, TVornHostWord word) {
+  const std::string name = word.Name;
   if (state.busy.load(std::memory_order_acquire))
     throw std::logic_error("vorn::Runtime::DefineWord: a run goes on");
   if (!IsHostWordName(name))
-    throw std::invalid_argument("vorn::Runtime::DefineWord: \"" + std::string(name) +
+    throw std::invalid_argument("vorn::Runtime::DefineWord: \"" + name +
                                 "\" is a keyword or not one word");
+  const bool isNew = state.words.Find(name) < 0;
+  if (!state.words.Define(std::move(word)))
+    throw std::invalid_argument("vorn::Runtime::DefineWord: \"" + name +
+                                "\" is defined with other operand or result counts");
+  state.runtime.HostWords = &state.words;
+  if (isNew) ++state.runtime.HostWordsGeneration;
+}
+
+} // namespace
+
+void Runtime::DefineWord(std::string_view name, int operands, int results, Word function) {
   if (operands < 0 || static_cast<size_t>(operands) > kMaxHostOperands || results < 0 ||
       static_cast<size_t>(results) > kMaxHostResults)
     throw std::invalid_argument("vorn::Runtime::DefineWord: operand or result count out of range");
@@ -26,16 +43,22 @@ void Runtime::DefineWord(std::string_view name, int operands, int results, Word 
   word.Name = std::string(name);
   word.Pops = static_cast<uint8_t>(operands);
   word.Pushes = static_cast<uint8_t>(results);
-  word.Function = [&state, function = std::move(function)](TVornRuntime&, TVornHostCall& call) {
-    WordCall view(*state.Owner, &call);
-    function(view);
-  };
-  const bool isNew = state.words.Find(name) < 0;
-  if (!state.words.Define(std::move(word)))
-    throw std::invalid_argument("vorn::Runtime::DefineWord: \"" + std::string(name) +
-                                "\" is defined with other operand or result counts");
-  state.runtime.HostWords = &state.words;
-  if (isNew) ++state.runtime.HostWordsGeneration;
+  word.General = &State::GeneralWord::Invoke;
+  word.Function =
+      std::make_shared<State::GeneralWord>(State::GeneralWord{state_.get(), std::move(function)});
+  Define(*state_, std::move(word));
+}
+
+void Runtime::DefineTypedWord(std::string_view name, const detail::WordSignature& signature,
+                              void* function, void (*destroy)(void*) noexcept,
+                              detail::WordInvoke invoke) {
+  Define(*state_, TypedHostWordOf(name, signature, function, destroy, invoke));
+}
+
+void Runtime::State::GeneralWord::Invoke(void* held, TVornRuntime&, TVornHostCall& call) {
+  GeneralWord& word = *static_cast<GeneralWord*>(held);
+  WordCall view(*word.Owner->Owner, &call);
+  word.Function(view);
 }
 
 namespace {

@@ -31,6 +31,14 @@ struct VORN_INTERNAL Runtime::State {
 
   bool Deliver(std::string_view bytes);
 
+  // What a host word of the general form calls: the host's function, with
+  // the view of its call.
+  struct GeneralWord {
+    State* Owner;
+    Runtime::Word Function;
+    static void Invoke(void* held, TVornRuntime& runtime, TVornHostCall& call);
+  };
+
   // The runtime whose state this is (it follows moves), for host words.
   Runtime* Owner;
   // Declared before the runtime, which may still flush into it when it goes.

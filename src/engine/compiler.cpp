@@ -222,6 +222,33 @@ TVornOpCode FormOf(TVornWord word, TVornSource left, TVornSource right) {
   return static_cast<TVornOpCode>(first + form);
 }
 
+// The op of a host word's call: a typed word of at most two operands has
+// the form of where they come from.
+TVornOpCode TypedCallForm(const TVornHostSite& site) {
+  auto source = [&site](size_t i) {
+    if (i < site.FromStack) return kFromStack;
+    return site.Variables >> (i - site.FromStack) & 1u ? kFromVariable : kFromLiteral;
+  };
+  switch (site.Pops) {
+  case 0: return TVornOpCode::TypedCall_0;
+  case 1: {
+    constexpr TVornOpCode kForms[] = {TVornOpCode::TypedCall_S, TVornOpCode::TypedCall_L,
+                                      TVornOpCode::TypedCall_V};
+    return kForms[source(0)];
+  }
+  case 2: {
+    // Indexed by left * 3 + right; the forms with the right operand on the
+    // stack and the left one held never occur.
+    constexpr TVornOpCode kForms[] = {
+        TVornOpCode::TypedCall_SS, TVornOpCode::TypedCall_SL, TVornOpCode::TypedCall_SV,
+        TVornOpCode::HostCall,     TVornOpCode::TypedCall_LL, TVornOpCode::TypedCall_LV,
+        TVornOpCode::HostCall,     TVornOpCode::TypedCall_VL, TVornOpCode::TypedCall_VV};
+    return kForms[source(0) * 3u + source(1)];
+  }
+  default: return TVornOpCode::HostCall;
+  }
+}
+
 // A string literal that spells an integer, taken by a word that only uses
 // its number, is that integer.
 inline void ReadAsNumber(TSlot& slot) {
@@ -544,8 +571,7 @@ bool TVornCompiler::Step(TLevel& level) {
 // result.
 bool TVornCompiler::DeliversByKind(const TVornOp& op) const {
   if (WordOfOp(op.Code) != TVornWord::None) return true;
-  return op.Code == TVornOpCode::HostCall &&
-         program_->HostSites[static_cast<size_t>(op.A.IntValue)].Pushes == 1;
+  return IsHostCall(op.Code) && program_->HostSites[static_cast<size_t>(op.A.IntValue)].Pushes == 1;
 }
 
 // Whether a store of the op's result can be folded into it (see
@@ -819,8 +845,9 @@ void TVornCompiler::HostWord(TLevel& level, int32_t index) {
   level.DropFrom(firstHeld);
   for (size_t i = first; i < firstHeld; ++i)
     level.Materialise(*ops_, i);
-  size_t emitted = Emit(TVornOpCode::HostCall);
+  size_t emitted = Emit(word.General ? TVornOpCode::HostCall : TypedCallForm(site));
   (*ops_)[emitted].A = TVornObject(static_cast<int32_t>(program_->HostSites.size()));
+  site.Lift = program_->Scopes[(*ops_)[emitted].Scope].Lift;
   program_->HostSites.push_back(site);
   NoteHeldBack(level, emitted, first, /*whenStopped=*/word.Pushes == 0);
   level.EndingOps.push_back(emitted);

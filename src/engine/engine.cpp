@@ -31,7 +31,8 @@ const TVornOp kLoopOps[] = {OpOf(TVornOpCode::LoopTest), OpOf(TVornOpCode::LoopC
 // delivered, going on with the next op (Delivered) or with the jump's
 // (Jumps); ran code, after which the runtime may be stopping, with the
 // result on top (RanCode); or ended the run ("/" by zero).
-enum class TStep { Done, Delivered, Jumps, JumpsBack, RanCode, EndsRun };
+// (NotTyped: a typed host word that takes the general way; see CallTyped.)
+enum class TStep { Done, Delivered, Jumps, JumpsBack, RanCode, EndsRun, NotTyped };
 
 // Adds the runs compiled in place around an op (its scope's Lift) to the
 // runtime's depth while code started from there runs.
@@ -85,6 +86,16 @@ private:
     return zero ? TStep::Delivered : TStep::JumpsBack;
   }
   TStep CallHost(const TVornOp* pc);
+  TStep CallTyped(const TVornOp* pc, const TVornHostSite& site, const TVornHostWord& word);
+  TStep FinishTyped(const TVornOp* pc, const TVornHostSite& site, const TVornHostWord& word,
+                    TVornTypedCall& call, size_t onStack);
+  template <size_t Pops, TVornSource Left, TVornSource Right>
+  TStep CallTypedForm(const TVornOp* pc);
+  [[gnu::noinline]] TStep CallTypedOp(const TVornOp* pc);
+  template <TVornSource Source, size_t OnStack>
+  const TVornObject& TypedOperand(const TVornHostSite& site, size_t index);
+  [[gnu::noinline]] TStep CallGeneral(const TVornOp* pc, const TVornHostSite& site,
+                                      const TVornHostWord& word);
   void ReportSite(const TVornOp* pc);
   void PushHeldBack(const TVornOp* pc, bool stopped);
 
@@ -476,13 +487,138 @@ const TVornOp* TEngine::LoopCheck() {
   return taken.AsInt(rt_);
 }
 
+// A typed word whose operands are no blocks. They are converted where they
+// lie: no code runs before the word's function does, so nothing can change
+// them first, and their order does not matter. The stack's operands then
+// leave it, as a call's would, and the result is delivered as a value
+// word's is. NotTyped, before anything happened, when an operand is a
+// block: converting it would run code before the operands left of it are
+// taken.
+[[gnu::always_inline]] inline TStep TEngine::CallTyped(const TVornOp* pc, const TVornHostSite& site,
+                                                       const TVornHostWord& word) {
+  TVornTypedCall call;
+  const size_t fromStack = site.FromStack;
+  const detail::WordSlot* kinds = word.Kinds;
+  const TVornObject* onStack = stack_.End() - fromStack;
+  for (size_t i = 0; i < fromStack; ++i) {
+    if (onStack[i].Kind == vkBlock) return TStep::NotTyped;
+    call.Convert(rt_, kinds[i], i, onStack[i]);
+  }
+  const TVornObject* held = program_->HostOperands.data() + site.First;
+  kinds += fromStack;
+  for (size_t i = 0, count = site.Pops - fromStack; i < count; ++i) {
+    const TVornObject& operand = site.Variables >> i & 1u ? Variable(held[i].Text).Value : held[i];
+    if (operand.Kind == vkBlock) return TStep::NotTyped;
+    call.Convert(rt_, kinds[i], fromStack + i, operand);
+  }
+  return FinishTyped(pc, site, word, call, fromStack);
+}
+
+// A typed word's call, its operands converted: `onStack` of them leave the
+// stack, the function runs, and its result is delivered.
+[[gnu::always_inline]] inline TStep TEngine::FinishTyped(const TVornOp* pc,
+                                                         const TVornHostSite& site,
+                                                         const TVornHostWord& word,
+                                                         TVornTypedCall& call, size_t onStack) {
+  for (size_t i = 0; i < onStack; ++i)
+    stack_.DropBack();
+  {
+    TLifted lifted(rt_, site.Lift); // the function may run code
+    if (!call.Run(rt_, word)) return TStep::EndsRun;
+  }
+  const bool stopping = rt_.Stopping();
+  if (pc->Kind == kPushesResult || stopping) {
+    if (site.Pushes > 0) stack_.Push(call.TakeResult(word.Result));
+    return stopping ? TStep::RanCode : TStep::Delivered;
+  }
+  if (pc->Kind == kStoresOnly) {
+    TVornObject& target = Variable(pc->C).Value;
+    if (word.Result == detail::WordSlot::Int)
+      target.SetInt(call.IntResult());
+    else
+      target = call.TakeResult(word.Result);
+    return TStep::Delivered;
+  }
+  return Deliver(*pc, call.TakeResult(word.Result));
+}
+
+// Operand `index` of a typed word's call whose first `OnStack` operands are
+// on the stack, when it comes from `Source`.
+template <TVornSource Source, size_t OnStack>
+[[gnu::always_inline]] inline const TVornObject& TEngine::TypedOperand(const TVornHostSite& site,
+                                                                       size_t index) {
+  if constexpr (Source == kFromStack) {
+    return stack_.End()[index - OnStack];
+  } else {
+    const TVornObject& held = program_->HostOperands[site.First + index - OnStack];
+    if constexpr (Source == kFromVariable) return Variable(held.Text).Value;
+    return held;
+  }
+}
+
+// A typed word's call in one of its forms (see VORN_TYPED_CALL_FORMS): as
+// CallTyped, with where the operands come from known. A word defined again
+// in the general form since, or a block operand, takes the general way.
+template <size_t Pops, TVornSource Left, TVornSource Right>
+[[gnu::always_inline]] inline TStep TEngine::CallTypedForm(const TVornOp* pc) {
+  const TVornHostSite& site = program_->HostSites[static_cast<size_t>(pc->A.IntValue)];
+  const TVornHostWord& word = rt_.HostWords->At(site.Word);
+  if (word.General) [[unlikely]]
+    return CallHost(pc);
+  constexpr size_t onStack =
+      Pops == 0 ? 0 : (Left == kFromStack) + (Pops == 2 && Right == kFromStack);
+  TVornTypedCall call;
+  if constexpr (Pops >= 1) {
+    const TVornObject& left = TypedOperand<Left, onStack>(site, 0);
+    if constexpr (Pops == 2) {
+      const TVornObject& right = TypedOperand<Right, onStack>(site, 1);
+      if (left.Kind == vkBlock || right.Kind == vkBlock) [[unlikely]]
+        return CallHost(pc);
+      call.Convert(rt_, word.Kinds[1], 1, right);
+    } else if (left.Kind == vkBlock) [[unlikely]] {
+      return CallHost(pc);
+    }
+    call.Convert(rt_, word.Kinds[0], 0, left);
+  }
+  return FinishTyped(pc, site, word, call, onStack);
+}
+
+// The op of a typed word's call in one of its forms (out of the op loop,
+// whose code it would only crowd).
+TStep TEngine::CallTypedOp(const TVornOp* pc) {
+  switch (pc->Code) {
+  case TVornOpCode::TypedCall_0: return CallTypedForm<0, kFromStack, kFromStack>(pc);
+  case TVornOpCode::TypedCall_S: return CallTypedForm<1, kFromStack, kFromStack>(pc);
+  case TVornOpCode::TypedCall_L: return CallTypedForm<1, kFromLiteral, kFromStack>(pc);
+  case TVornOpCode::TypedCall_V: return CallTypedForm<1, kFromVariable, kFromStack>(pc);
+  case TVornOpCode::TypedCall_SS: return CallTypedForm<2, kFromStack, kFromStack>(pc);
+  case TVornOpCode::TypedCall_SL: return CallTypedForm<2, kFromStack, kFromLiteral>(pc);
+  case TVornOpCode::TypedCall_SV: return CallTypedForm<2, kFromStack, kFromVariable>(pc);
+  case TVornOpCode::TypedCall_LL: return CallTypedForm<2, kFromLiteral, kFromLiteral>(pc);
+  case TVornOpCode::TypedCall_LV: return CallTypedForm<2, kFromLiteral, kFromVariable>(pc);
+  case TVornOpCode::TypedCall_VL: return CallTypedForm<2, kFromVariable, kFromLiteral>(pc);
+  default: return CallTypedForm<2, kFromVariable, kFromVariable>(pc);
+  }
+}
+
 // A host word's op: Delivered, EndsRun when the word ends the run, or
 // RanCode when the runtime stops after it, its results on top.
 TStep TEngine::CallHost(const TVornOp* pc) {
   const TVornHostSite& site = program_->HostSites[static_cast<size_t>(pc->A.IntValue)];
+  const TVornHostWord& word = rt_.HostWords->At(site.Word);
+  if (!word.General) {
+    TStep step = CallTyped(pc, site, word);
+    if (step != TStep::NotTyped) return step;
+  }
+  return CallGeneral(pc, site, word);
+}
+
+// A word of the general form, or a typed word with a block operand.
+TStep TEngine::CallGeneral(const TVornOp* pc, const TVornHostSite& site,
+                           const TVornHostWord& word) {
   // The operands go into the call's own room: those on the stack, and
   // those the program holds, read now.
-  TVornHostCall call(rt_, rt_.HostWords->At(site.Word));
+  TVornHostCall call(rt_, word);
   if (site.Pops > 0) {
     TVornObject* operand = call.OperandRoom();
     stack_.MoveOutFrom(stack_.Size() - site.FromStack, operand);
@@ -497,7 +633,7 @@ TStep TEngine::CallHost(const TVornOp* pc) {
     call.OperandsMade(site.Pops);
   }
   {
-    TLifted lifted(rt_, LiftOf(pc)); // its operands may be blocks it runs
+    TLifted lifted(rt_, site.Lift); // its operands may be blocks it runs
     if (!CallHostWord(call)) return TStep::EndsRun;
   }
   // A run that stops here ends with the results on top; else a word of one
@@ -721,6 +857,14 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
     return TVornOutcome::Yielded;
   op_HostCall:
     switch (CallHost(pc)) {
+    case TStep::EndsRun: goto ends_run;
+    case TStep::RanCode: PushHeldBack(pc, /*stopped=*/true); return Unwind(pc->Scope);
+    default: ++pc; VORN_NEXT;
+    }
+#define VORN_TYPED_CALL_LABEL(Code) op_##Code:
+    VORN_TYPED_CALL_FORMS(VORN_TYPED_CALL_LABEL)
+#undef VORN_TYPED_CALL_LABEL
+    switch (CallTypedOp(pc)) {
     case TStep::EndsRun: goto ends_run;
     case TStep::RanCode: PushHeldBack(pc, /*stopped=*/true); return Unwind(pc->Scope);
     default: ++pc; VORN_NEXT;

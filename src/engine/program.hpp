@@ -63,6 +63,9 @@ enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
 //   HostCall      a word an embedding host defined: A holds the index of
 //                 its call's TVornHostSite; Arg, as for "/", how many ops
 //                 on its run ends.
+//   TypedCall_*   the same for a typed word of at most two operands, in the
+//                 forms of a value word (see VORN_OP_FORMS): where each
+//                 operand comes from is known from the op itself.
 #define VORN_CONTROL_OPS(X)                                                                        \
   X(Push)                                                                                          \
   X(Insert)                                                                                        \
@@ -74,7 +77,32 @@ enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
   X(TokenError)                                                                                    \
   X(Jump)                                                                                          \
   X(JumpIfZero)                                                                                    \
-  X(RunCode) X(IfRun) X(ChooseRun) X(WhileRun) X(LoopTest) X(LoopCheck) X(Yield) X(HostCall)
+  X(RunCode)                                                                                       \
+  X(IfRun)                                                                                         \
+  X(ChooseRun)                                                                                     \
+  X(WhileRun)                                                                                      \
+  X(LoopTest)                                                                                      \
+  X(LoopCheck)                                                                                     \
+  X(Yield)                                                                                         \
+  X(HostCall)                                                                                      \
+  VORN_TYPED_CALL_FORMS(X)
+
+// The forms of a typed host word's call, by its operand count and, left
+// operand first, where each operand comes from. (The operands on the stack
+// are the left ones: a literal or variable operand is never left of one on
+// the stack.)
+#define VORN_TYPED_CALL_FORMS(X)                                                                   \
+  X(TypedCall_0)                                                                                   \
+  X(TypedCall_S)                                                                                   \
+  X(TypedCall_L)                                                                                   \
+  X(TypedCall_V)                                                                                   \
+  X(TypedCall_SS)                                                                                  \
+  X(TypedCall_SL)                                                                                  \
+  X(TypedCall_SV)                                                                                  \
+  X(TypedCall_LL)                                                                                  \
+  X(TypedCall_LV)                                                                                  \
+  X(TypedCall_VL)                                                                                  \
+  X(TypedCall_VV)
 
 #define VORN_OP_ENUMERATOR(Code) Code,
 
@@ -87,6 +115,12 @@ enum class TVornOpCode : uint8_t {
 };
 
 #undef VORN_OP_ENUMERATOR
+
+// Whether an op calls a host's word.
+inline bool IsHostCall(TVornOpCode code) {
+  return code == TVornOpCode::HostCall ||
+         (code >= TVornOpCode::TypedCall_0 && code <= TVornOpCode::TypedCall_VV);
+}
 
 // Where a value word's op delivers its result (its Kind). The word that
 // takes the result next is folded into the op when it only moves it on:
@@ -172,6 +206,8 @@ struct TVornHostSite {
   uint8_t Pushes = 0;
   uint8_t FromStack = 0;
   uint8_t Variables = 0;
+  // The Lift of the call's scope (see TVornScope), kept here for the call.
+  uint32_t Lift = 0;
 };
 
 // The compiled code of one text, kept with the text (see TVornCompiledCode).

@@ -12,16 +12,21 @@
 #include "core/runtime.hpp"
 #include "core/script_loader.hpp"
 #include "core/tokenizer.hpp"
+#include "embed/typed_word.hpp"
 #include "engine/script_run.hpp"
 
 #include <pthread.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorn::differential {
@@ -166,25 +171,43 @@ void Record(TRunResult& run, std::string_view bytes) {
 
 // Host words both runs have, each a shape of call the compiler treats on its
 // own: two operands and a result, an error that ends the run, two results,
-// nothing at all, and a stop of the whole runtime.
+// nothing at all, and a stop of the whole runtime; and typed words of every
+// operand and result kind, in forms of up to two operands and beyond.
 TVornHostWords HostWords() {
   TVornHostWords words;
-  words.Define({"host-sub", 2, 1, [](TVornRuntime&, TVornHostCall& call) {
-                  uint32_t right = static_cast<uint32_t>(call.PopInt());
-                  uint32_t left = static_cast<uint32_t>(call.PopInt());
-                  call.PushResult(TVornObject(static_cast<int32_t>(left - right)));
-                }});
-  words.Define({"host-zero", 1, 1, [](TVornRuntime& runtime, TVornHostCall& call) {
-                  TVornObject operand = call.PopOperand();
-                  if (operand.AsInt(runtime) == 0) call.Fail("zero");
-                  call.PushResult(std::move(operand));
-                }});
-  words.Define({"host-pair", 0, 2, [](TVornRuntime&, TVornHostCall& call) {
-                  call.PushResult(TVornObject(1));
-                  call.PushResult(TVornObject(TVornText("two")));
-                }});
-  words.Define({"host-none", 0, 0, [](TVornRuntime&, TVornHostCall&) {}});
-  words.Define({"host-halt", 0, 0, [](TVornRuntime& runtime, TVornHostCall&) { runtime.Stop(); }});
+  words.Define(HostWordOf("host-sub", 2, 1, [](TVornRuntime&, TVornHostCall& call) {
+    uint32_t right = static_cast<uint32_t>(call.PopInt());
+    uint32_t left = static_cast<uint32_t>(call.PopInt());
+    call.PushResult(TVornObject(static_cast<int32_t>(left - right)));
+  }));
+  words.Define(HostWordOf("host-zero", 1, 1, [](TVornRuntime& runtime, TVornHostCall& call) {
+    TVornObject operand = call.PopOperand();
+    if (operand.AsInt(runtime) == 0) call.Fail("zero");
+    call.PushResult(std::move(operand));
+  }));
+  words.Define(HostWordOf("host-pair", 0, 2, [](TVornRuntime&, TVornHostCall& call) {
+    call.PushResult(TVornObject(1));
+    call.PushResult(TVornObject(TVornText("two")));
+  }));
+  words.Define(HostWordOf("host-none", 0, 0, [](TVornRuntime&, TVornHostCall&) {}));
+  words.Define(
+      HostWordOf("host-halt", 0, 0, [](TVornRuntime& runtime, TVornHostCall&) { runtime.Stop(); }));
+  words.Define(TypedWordOf("host-minus", [](int32_t left, int32_t right) {
+    return static_cast<int32_t>(static_cast<uint32_t>(left) - static_cast<uint32_t>(right));
+  }));
+  words.Define(TypedWordOf("host-join", [](std::string_view left, const std::string& right) {
+    return std::string(left) + "|" + right;
+  }));
+  words.Define(TypedWordOf("host-half", [](double value) { return value / 2; }));
+  words.Define(TypedWordOf("host-check", [](int32_t value) {
+    if (value == 0) throw std::runtime_error("zero");
+    return value > 0;
+  }));
+  words.Define(TypedWordOf("host-mix", [](int32_t count, double number, std::string_view text) {
+    const char* size = std::isnan(number) ? "nan" : number < 1 ? "small" : "big";
+    return std::to_string(count) + ":" + size + ":" + std::string(text);
+  }));
+  words.Define(TypedWordOf("host-tick", [] {}));
   return words;
 }
 

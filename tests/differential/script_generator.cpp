@@ -55,15 +55,19 @@ constexpr std::string_view kStrings[] = {"\"\"",          "\"x\"",   "\"a b\"",
 // with a blank, and the name that a missing operand gives.
 constexpr std::string_view kOtherNames[] = {"x", "1 int", "\"\"", "\"a b\"", "nullpo", "2.5 float"};
 constexpr std::string_view kBinaryWords[] = {
-    "+", "-", "*", "/", ".", "<", "<=", ">", ">=", "==", "!=", "===", "!==", "host-sub"};
-// Words of one operand and one result; the host's word ends the run on 0.
-constexpr std::string_view kUnaryWords[] = {"int", "float", "string", "host-zero"};
+    "+",  "-",  "*",  "/",   ".",   "<",        "<=",         ">",
+    ">=", "==", "!=", "===", "!==", "host-sub", "host-minus", "host-join"};
+// Words of one operand and one result; the host's words host-zero and
+// host-check end the run on 0.
+constexpr std::string_view kUnaryWords[] = {"int",       "float",     "string",
+                                            "host-zero", "host-half", "host-check"};
 // Every word, for words on an empty stack.
 constexpr std::string_view kAllWords[] = {
-    "$",        "+",         "-",         "*",         "/",        ".",   "!",     "=",
-    "<",        "<=",        ">",         ">=",        "==",       "!=",  "===",   "!==",
-    "if",       "while",     "?",         "print",     "println",  "int", "float", "string",
-    "host-sub", "host-zero", "host-pair", "host-none", "host-halt"};
+    "$",         "+",          "-",         "*",         "/",          ".",         "!",
+    "=",         "<",          "<=",        ">",         ">=",         "==",        "!=",
+    "===",       "!==",        "if",        "while",     "?",          "print",     "println",
+    "int",       "float",      "string",    "host-sub",  "host-zero",  "host-pair", "host-none",
+    "host-halt", "host-minus", "host-join", "host-half", "host-check", "host-mix",  "host-tick"};
 
 template <size_t N> std::string_view OneOf(TChoices& choices, const std::string_view (&list)[N]) {
   return list[choices.Below(N)];

@@ -68,7 +68,8 @@ DESTDIR=$stage cmake --install "$build" --prefix "$prefix" >"$work/install.log" 
   { cat "$work/install.log"; fail "install"; }
 version=$(sed -n 's/^project(vorn VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 soname=libvorn.so.${version%.*}
-expected_files=(bin/vorn include/vorn/vorn.hpp lib/libvorn.a lib/libvorn.so.$version
+expected_files=(bin/vorn include/vorn/vorn.hpp include/vorn/word_frame.hpp lib/libvorn.a
+  lib/libvorn.so.$version
   lib/cmake/vorn/vornConfig.cmake lib/cmake/vorn/vornConfigVersion.cmake
   lib/cmake/vorn/vornTargets.cmake lib/pkgconfig/vorn.pc
   share/doc/vorn/examples/embed/main.cpp share/doc/vorn/LICENSE

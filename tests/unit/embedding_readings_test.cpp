@@ -5,11 +5,13 @@
 #include "core/run_log.hpp"
 #include "core/runtime.hpp"
 #include "core/script_loader.hpp"
+#include "embed/typed_word.hpp"
 #include "engine/script_run.hpp"
 #include "words/word_table.hpp"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,38 +23,49 @@ namespace {
 // runtime, as a host's interrupt does), "halt1" (the same, with a result).
 TVornHostWords MakeWords() {
   TVornHostWords words;
-  words.Define({"sub", 2, 1, [](TVornRuntime&, TVornHostCall& call) {
-                  int32_t right = call.PopInt();
-                  int32_t left = call.PopInt();
-                  call.PushResult(TVornObject(left - right));
-                }});
-  words.Define({"fail", 1, 1, [](TVornRuntime& runtime, TVornHostCall& call) {
-                  TVornObject operand = call.PopOperand();
-                  if (operand.AsInt(runtime) == 0) call.Fail("zero");
-                  call.PushResult(std::move(operand));
-                }});
-  words.Define({"pair", 0, 2, [](TVornRuntime&, TVornHostCall& call) {
-                  call.PushResult(TVornObject(1));
-                  call.PushResult(TVornObject(TVornText("two")));
-                }});
-  words.Define({"halt", 0, 0, [](TVornRuntime& runtime, TVornHostCall&) { runtime.Stop(); }});
-  words.Define({"halt1", 0, 1, [](TVornRuntime& runtime, TVornHostCall& call) {
-                  runtime.Stop();
-                  call.PushResult(TVornObject(5));
-                }});
+  words.Define(HostWordOf("sub", 2, 1, [](TVornRuntime&, TVornHostCall& call) {
+    int32_t right = call.PopInt();
+    int32_t left = call.PopInt();
+    call.PushResult(TVornObject(left - right));
+  }));
+  words.Define(HostWordOf("fail", 1, 1, [](TVornRuntime& runtime, TVornHostCall& call) {
+    TVornObject operand = call.PopOperand();
+    if (operand.AsInt(runtime) == 0) call.Fail("zero");
+    call.PushResult(std::move(operand));
+  }));
+  words.Define(HostWordOf("pair", 0, 2, [](TVornRuntime&, TVornHostCall& call) {
+    call.PushResult(TVornObject(1));
+    call.PushResult(TVornObject(TVornText("two")));
+  }));
+  words.Define(
+      HostWordOf("halt", 0, 0, [](TVornRuntime& runtime, TVornHostCall&) { runtime.Stop(); }));
+  words.Define(HostWordOf("halt1", 0, 1, [](TVornRuntime& runtime, TVornHostCall& call) {
+    runtime.Stop();
+    call.PushResult(TVornObject(5));
+  }));
   // "later" runs code that sets i to 99, then gives its operand back: the
   // operand is the value it had when the word was called.
-  words.Define({"later", 1, 1, [](TVornRuntime& runtime, TVornHostCall& call) {
-                  TVornObject(vkBlock, TVornText("i 99 =")).AsInt(runtime);
-                  call.PushResult(call.PopOperand());
-                }});
+  words.Define(HostWordOf("later", 1, 1, [](TVornRuntime& runtime, TVornHostCall& call) {
+    TVornObject(vkBlock, TVornText("i 99 =")).AsInt(runtime);
+    call.PushResult(call.PopOperand());
+  }));
   // "digits": its three operands in their order, as the digits of a number.
-  words.Define({"digits", 3, 1, [](TVornRuntime&, TVornHostCall& call) {
-                  int32_t right = call.PopInt();
-                  int32_t middle = call.PopInt();
-                  int32_t left = call.PopInt();
-                  call.PushResult(TVornObject(left * 100 + middle * 10 + right));
-                }});
+  words.Define(HostWordOf("digits", 3, 1, [](TVornRuntime&, TVornHostCall& call) {
+    int32_t right = call.PopInt();
+    int32_t middle = call.PopInt();
+    int32_t left = call.PopInt();
+    call.PushResult(TVornObject(left * 100 + middle * 10 + right));
+  }));
+  // Typed words: "minus" (a - b), "stop0" (ends the run on 0, by
+  // throwing), "tag" (three operands, past the forms of two).
+  words.Define(TypedWordOf("minus", [](int32_t left, int32_t right) { return left - right; }));
+  words.Define(TypedWordOf("stop0", [](int32_t value) {
+    if (value == 0) throw std::runtime_error("zero");
+    return value;
+  }));
+  words.Define(TypedWordOf("tag", [](std::string_view a, int32_t b, double c) {
+    return std::string(a) + std::to_string(b) + (c > 0 ? "+" : "-");
+  }));
   return words;
 }
 
@@ -146,6 +159,15 @@ INSTANTIATE_TEST_SUITE_P(
         TReadingCase{"i 1 = ; i $ { 2 } ! 3 digits println 4 { 5 } ! i $ digits", kAll},
         TReadingCase{"i 1 = ; j 2 = ; x i $ j $ 3 digits = ; x $ 1 digits ; 7 8 digits", kAll},
         TReadingCase{"i { 6 } = ; j 2 = ; i $ j $ i $ digits", kAll},
+        // Typed words, in each form and past them; block operands run right
+        // first; an error by throwing ends the run like any word's.
+        TReadingCase{"i 9 = ; j 2 = ; i $ j $ minus i $ 1 minus 1 i $ minus 5 5 minus", kAll},
+        TReadingCase{"i 9 = ; 1 2 + 1 minus 1 2 + j $ minus 1 2 + 3 4 + minus", kAll},
+        TReadingCase{"{ \"l\" println 5 } { \"r\" println 1 } minus", kAll},
+        TReadingCase{"i { 4 } = ; i $ 1 minus minus", kAll},
+        TReadingCase{"x 3 0 stop0 = ; x $", kAll}, TReadingCase{"{ 0 stop0 } ! 2 stop0", kAll},
+        TReadingCase{"i 1 = ; \"a\" i $ 2.5 tag { 7 } { 8 } -1 tag", kAll},
+        TReadingCase{"i 0 = ; { i i $ 1 minus = ; } { i $ -4 > } while i $ stop0", kAll},
         // Budgets.
         TReadingCase{"i 0 = ; { i i $ 1 + = ; } { 1 } while", 21},
         TReadingCase{"i 0 = ; { i i $ 1 + = ; } { 1 } while", 0},

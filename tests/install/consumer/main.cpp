@@ -1,6 +1,7 @@
 // Uses the installed library through its public header only, and says
-// whether a script ran with the output, status, variables, host word and
-// report expected, and whether the library is the header's version.
+// whether a script ran with the output, status, variables, host words (one
+// of each form) and report expected, and whether the library is the
+// header's version.
 #include <vorn/vorn.hpp>
 
 #include <iostream>
@@ -11,8 +12,9 @@ int main() {
   vorn::Runtime runtime(out);
   runtime.SetVariable("who", "package");
   runtime.DefineWord("twice", 1, 1, [](vorn::WordCall& call) { call.Push(2 * call.PopInt()); });
+  runtime.DefineWord("less", [](int32_t left, int32_t right) { return left - right; });
   const int32_t status =
-      runtime.RunText("\"hello, \" who $ . println answer 21 twice = ; answer $");
+      runtime.RunText("\"hello, \" who $ . println answer 22 1 less twice = ; answer $");
   const vorn::RunResult failed = runtime.Run("1 0 /");
   const vorn::Version version = vorn::LibraryVersion();
   const bool ok = out.str() == "hello, package\r\nMathError: Devide by zero\r\n" && status == 42 &&

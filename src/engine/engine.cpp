@@ -94,8 +94,6 @@ private:
   [[gnu::noinline]] TStep CallTypedOp(const TVornOp* pc);
   template <TVornSource Source, size_t OnStack>
   const TVornObject& TypedOperand(const TVornHostSite& site, size_t index);
-  [[gnu::noinline]] TStep CallGeneral(const TVornOp* pc, const TVornHostSite& site,
-                                      const TVornHostWord& word);
   void ReportSite(const TVornOp* pc);
   void PushHeldBack(const TVornOp* pc, bool stopped);
 
@@ -494,8 +492,8 @@ const TVornOp* TEngine::LoopCheck() {
 // word's is. NotTyped, before anything happened, when an operand is a
 // block: converting it would run code before the operands left of it are
 // taken.
-[[gnu::always_inline]] inline TStep TEngine::CallTyped(const TVornOp* pc, const TVornHostSite& site,
-                                                       const TVornHostWord& word) {
+[[gnu::noinline]] TStep TEngine::CallTyped(const TVornOp* pc, const TVornHostSite& site,
+                                           const TVornHostWord& word) {
   TVornTypedCall call;
   const size_t fromStack = site.FromStack;
   const detail::WordSlot* kinds = word.Kinds;
@@ -610,13 +608,8 @@ TStep TEngine::CallHost(const TVornOp* pc) {
     TStep step = CallTyped(pc, site, word);
     if (step != TStep::NotTyped) return step;
   }
-  return CallGeneral(pc, site, word);
-}
-
-// A word of the general form, or a typed word with a block operand.
-TStep TEngine::CallGeneral(const TVornOp* pc, const TVornHostSite& site,
-                           const TVornHostWord& word) {
-  // The operands go into the call's own room: those on the stack, and
+  // A word of the general form, or a typed word with a block operand. The
+  // operands go into the call's own room: those on the stack, and
   // those the program holds, read now.
   TVornHostCall call(rt_, word);
   if (site.Pops > 0) {

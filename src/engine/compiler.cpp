@@ -23,131 +23,6 @@ namespace {
 // The ops a program is first given room for (see CompileProgram).
 constexpr size_t kOpsOfShortCode = 8;
 
-// A value the run's stack holds at a point of the text: either already on
-// the runtime stack (computed by an op, or a literal put there), or a
-// literal of the text not put there yet.
-//
-// A slot is no larger than a value: a script may leave millions of
-// literals on its stack, and the compiler holds each of them back. A slot on
-// the stack is marked by a kind that no value has, with the op that pushed
-// it in the payload. Ops are numbered across all the parts of a script
-// compiled a part at a time (see TVornCompiler::partBase_): a value
-// computed in an earlier part was pushed by no op of the part being
-// compiled, though an op of it may sit at the same index.
-//
-// A slot may also be the value of "$" on a literal name whose op is held
-// back (see TVornCompiler::EmitHeldReads): on the stack as far as the run
-// goes, with the name kept in place under another kind no value has.
-class TSlot {
-public:
-  static TSlot OfLiteral(TVornObject&& value) { return TSlot(std::move(value)); }
-  static TSlot OnStack(size_t producer) {
-    TSlot slot;
-    slot.Value.Kind = kOnStack;
-    // Copied bit for bit (the WebAssembly build's C++ library lacks
-    // std::bit_cast): an index needs all 64 bits of a double.
-    uint64_t bits = producer;
-    std::memcpy(&slot.Value.FloatValue, &bits, sizeof bits);
-    return slot;
-  }
-
-  bool IsLiteral() const { return Value.Kind >= 0; }
-  bool IsHeldRead() const { return Value.Kind == kHeldRead; }
-  // A literal name becomes the value read under it, its op held back.
-  void HoldRead() { Value.Kind = kHeldRead; }
-  // The name of a held read, taken out for the op that reads it; the slot
-  // stays on the stack until it is dropped.
-  TVornObject TakeName() {
-    TVornObject name = std::move(Value);
-    name.Kind = vkString;
-    *this = OnStack(SIZE_MAX);
-    return name;
-  }
-  // A literal, or the name of a held read, into the op that takes it; the
-  // slot is dropped after.
-  void MoveOperandTo(TVornObject& operand) {
-    if (IsLiteral()) {
-      operand = std::move(Value);
-    } else {
-      operand.Kind = vkString;
-      operand.Text = std::move(Value.Text);
-    }
-  }
-  // For a slot on the stack: the op that pushed it (SIZE_MAX if none did).
-  size_t Producer() const {
-    uint64_t bits;
-    std::memcpy(&bits, &Value.FloatValue, sizeof bits);
-    return static_cast<size_t>(bits);
-  }
-
-  // The literal's value (only for a literal).
-  TVornObject Value;
-
-private:
-  static constexpr int32_t kOnStack = -1;
-  static constexpr int32_t kHeldRead = -2;
-  TSlot() = default;
-  explicit TSlot(TVornObject&& value) : Value(std::move(value)) {}
-};
-static_assert(sizeof(TSlot) == sizeof(TVornObject));
-
-// The compiler's model of a run's stack. It is read and changed for nearly
-// every token, so it keeps its size as a count: finding the size of a
-// library vector of 24-byte slots takes a division on every use.
-class TSlotStack {
-public:
-  TSlotStack() = default;
-  TSlotStack(const TSlotStack&) = delete;
-  TSlotStack& operator=(const TSlotStack&) = delete;
-  ~TSlotStack() {
-    clear();
-    std::allocator<TSlot>().deallocate(data_, capacity_);
-  }
-
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  TSlot& operator[](size_t index) { return data_[index]; }
-  const TSlot& operator[](size_t index) const { return data_[index]; }
-  TSlot& back() { return data_[size_ - 1]; }
-  const TSlot* begin() const { return data_; }
-  const TSlot* end() const { return data_ + size_; }
-
-  [[gnu::always_inline]] void push_back(TSlot&& slot) {
-    if (size_ == capacity_) Grow();
-    new (data_ + size_) TSlot(std::move(slot));
-    ++size_;
-  }
-  void pop_back() { data_[--size_].~TSlot(); }
-  void clear() {
-    while (size_ > 0)
-      pop_back();
-  }
-  // Puts `slot` beneath all the others (for operands missing from a run's
-  // stack, which are rare).
-  void push_front(TSlot&& slot) {
-    push_back(std::move(slot));
-    for (size_t i = size_ - 1; i > 0; --i)
-      std::swap(data_[i], data_[i - 1]);
-  }
-
-private:
-  [[gnu::noinline]] void Grow() {
-    size_t capacity = capacity_ ? capacity_ * 2 : 16;
-    TSlot* data = std::allocator<TSlot>().allocate(capacity);
-    for (size_t i = 0; i < size_; ++i) {
-      new (data + i) TSlot(std::move(data_[i]));
-      data_[i].~TSlot();
-    }
-    std::allocator<TSlot>().deallocate(data_, capacity_);
-    data_ = data;
-    capacity_ = capacity;
-  }
-
-  TSlot* data_ = nullptr;
-  size_t size_ = 0;
-  size_t capacity_ = 0;
-};
-
 // A few values for working out a pure word ahead through its stack-facing
 // form, which calls the word's rule.
 struct TFoldStack {
@@ -251,7 +126,7 @@ TVornOpCode TypedCallForm(const TVornHostSite& site) {
 
 // A string literal that spells an integer, taken by a word that only uses
 // its number, is that integer.
-inline void ReadAsNumber(TSlot& slot) {
+inline void ReadAsNumber(TVornSlot& slot) {
   int32_t value = 0;
   if (slot.IsLiteral() && slot.Value.Kind == vkString && SpellsInt(slot.Value.Text.View(), value))
     slot.Value = TVornObject(value);
@@ -259,13 +134,13 @@ inline void ReadAsNumber(TSlot& slot) {
 
 // Whether "$" of this literal can be held back as the read of a variable it
 // names (see ReadJustBefore).
-bool NamesVariable(const TSlot& slot) {
+bool NamesVariable(const TVornSlot& slot) {
   return slot.IsLiteral() && slot.Value.Kind == vkString && slot.Value.Text.Rep() != nullptr;
 }
 
 // Whether `slot` was pushed by the last op of `ops`, numbered `lastOp`, a
 // read of a variable named by a string literal ("name $").
-bool ReadJustBefore(const std::vector<TVornOp>& ops, size_t lastOp, const TSlot& slot) {
+bool ReadJustBefore(const std::vector<TVornOp>& ops, size_t lastOp, const TVornSlot& slot) {
   return !slot.IsLiteral() && !ops.empty() && slot.Producer() == lastOp &&
          ops.back().Code == FormOf(TVornWord::Get, kFromLiteral, kFromStack) &&
          ops.back().Kind == kPushesResult && ops.back().A.Kind == vkString &&
@@ -282,13 +157,13 @@ TVornObject TakeRead(std::vector<TVornOp>& ops) {
 // Whether a word's op can read the variable of this operand itself: its
 // read is held back (see TVornCompiler::EmitHeldReads), or is the op just
 // before.
-bool ReadsInPlace(const std::vector<TVornOp>& ops, size_t lastOp, const TSlot& slot) {
+bool ReadsInPlace(const std::vector<TVornOp>& ops, size_t lastOp, const TVornSlot& slot) {
   return slot.IsHeldRead() || ReadJustBefore(ops, lastOp, slot);
 }
 
 // Whether "/" with these operands surely takes the floating path or has a
 // divisor other than 0, so that it cannot end the run.
-bool CannotDivideByZero(const TSlot& left, const TSlot& right) {
+bool CannotDivideByZero(const TVornSlot& left, const TVornSlot& right) {
   if (left.IsLiteral() && left.Value.IsFloat()) return true;
   if (!right.IsLiteral()) return false;
   return right.Value.IsFloat() || PlainAsInt(right.Value) != 0;
@@ -296,139 +171,45 @@ bool CannotDivideByZero(const TSlot& left, const TSlot& right) {
 
 } // namespace
 
-// One text being compiled: the top-level text, or the text of a nested run
-// compiled in place.
-struct TVornCompiler::TLevel {
-  TLevel(const TVornText& text, std::string_view code, bool copyBlocks)
-      : Text(text), Scanner(code, &Text), CopyBlocks(copyBlocks) {}
+namespace {
 
-  TVornText Text; // held while compiling: the scanner reads its bytes
-  TVornScanner Scanner;
-  bool CopyBlocks;
-  // For a nested run compiled in place: its scope, how its result is
-  // handled, and how many values of the program's own run lie beneath it.
-  bool Inline = false;
-  uint16_t Scope = 0;
-  uint8_t Kind = 0;
-  uint32_t Offset = 0;
-  // The "/" ops that may end this run: they jump past its end.
-  std::vector<size_t> EndingOps;
-  // For a run whose result is left where it goes: the op that computed it,
-  // when that is the run's last op (SIZE_MAX otherwise).
-  size_t ResultProducer = SIZE_MAX;
-  TSlotStack Stack;
-  size_t OnStack = 0; // how many slots are on the runtime stack
-  bool Done = false;
-  // The first byte of the token read last, and for a run compiled in place
-  // whose text is a copy, the byte of the top-level text that stands for
-  // it: where a host is told an error took place.
-  const char* At = nullptr;
-  const char* Anchor = nullptr;
-
-  size_t Size() const { return Stack.size(); }
-  // Slots on the runtime stack above slot `index`.
-  size_t OnStackAbove(size_t index) const {
-    size_t count = 0;
-    for (size_t i = index + 1; i < Stack.size(); ++i)
-      count += Stack[i].IsLiteral() ? 0 : 1;
-    return count;
-  }
-  [[gnu::always_inline]] void PushLiteral(TVornObject&& value) {
-    Stack.push_back(TSlot::OfLiteral(std::move(value)));
-  }
-  [[gnu::always_inline]] void PushComputed(size_t producer) {
-    Stack.push_back(TSlot::OnStack(producer));
-    ++OnStack;
-  }
-  // Drops the slots from `index` up.
-  [[gnu::always_inline]] void DropFrom(size_t index) {
-    while (Stack.size() > index) {
-      if (!Stack.back().IsLiteral()) --OnStack;
-      Stack.pop_back();
-    }
-  }
-  // The slots from `index` up give way to one value, computed by op
-  // `producer`: the first of them is reused for it.
-  [[gnu::always_inline]] void ReplaceFrom(size_t index, size_t producer) {
-    DropFrom(index + 1);
-    TSlot& slot = Stack[index];
-    if (slot.IsLiteral()) ++OnStack;
-    slot = TSlot::OnStack(producer);
-  }
-  // The top slot, taken off; an empty stack gives the default value.
-  TSlot Pop() {
-    if (Stack.empty()) return TSlot::OfLiteral(TVornObject());
-    TSlot slot = std::move(Stack.back());
-    Stack.pop_back();
-    if (!slot.IsLiteral()) --OnStack;
-    return slot;
-  }
-  // Puts the literal of slot `index` on the runtime stack, beneath the
-  // values above it that are already there.
-  void Materialise(std::vector<TVornOp>& ops, size_t index) {
-    TSlot& slot = Stack[index];
-    if (!slot.IsLiteral()) return;
-    size_t above = OnStackAbove(index);
-    TVornOp& op = ops.emplace_back();
-    op.Code = above == 0 ? TVornOpCode::Push : TVornOpCode::Insert;
-    op.Scope = Scope;
-    op.Arg = static_cast<int32_t>(above);
-    op.A = std::move(slot.Value);
-    slot = TSlot::OnStack(SIZE_MAX); // a push, which nothing folds into
-    ++OnStack;
-  }
-  // Every literal held back, but the top `keep` slots, goes on the stack.
-  void MaterialiseBelow(std::vector<TVornOp>& ops, size_t keep) {
-    size_t end = Stack.size() > keep ? Stack.size() - keep : 0;
-    for (size_t i = 0; i < end; ++i)
-      Materialise(ops, i);
-  }
-  // The top `count` slots go on the stack (missing ones as default values).
-  void MaterialiseTop(std::vector<TVornOp>& ops, size_t count) {
-    while (Stack.size() < count)
-      Stack.push_front(TSlot::OfLiteral(TVornObject()));
-    for (size_t i = Stack.size() - count; i < Stack.size(); ++i)
-      Materialise(ops, i);
-  }
-  // The slot `fromTop` places below the top (0: the top), or a default
-  // literal where the stack is too short.
-  const TSlot& Peek(size_t fromTop) const {
-    static const TSlot kMissing = TSlot::OfLiteral(TVornObject());
-    return fromTop < Stack.size() ? Stack[Stack.size() - 1 - fromTop] : kMissing;
-  }
-};
-
-TVornCompiler::TVornCompiler(TVornRuntime& runtime, const TVornText& text, bool keptWithText,
-                             bool guarded, size_t arguments)
-    : runtime_(runtime), guarded_(guarded) {
+// The code of a text: up to its first zero byte.
+std::string_view CodeOf(const TVornText& text) {
   std::string_view code = text.View();
   TextRep* rep = text.Rep();
   if (!rep || !(rep->Flags & TextRep::ZeroFree)) code = CutAtZero(code);
-  top_ = std::make_unique<TLevel>(text, code, keptWithText);
+  return code;
+}
+
+} // namespace
+
+TVornCompiler::TVornCompiler(TVornRuntime& runtime, const TVornText& text, bool keptWithText,
+                             bool guarded, size_t arguments)
+    : runtime_(runtime), top_(text, CodeOf(text), keptWithText), guarded_(guarded) {
   for (size_t i = 0; i < arguments; ++i)
-    top_->PushComputed(SIZE_MAX);
+    top_.PushComputed(SIZE_MAX);
 }
 
 TVornCompiler::~TVornCompiler() = default;
 
 bool TVornCompiler::Compile(TVornProgram& program, size_t tokens) {
   program_ = &program;
-  program.Source = top_->Text.View();
+  program.Source = top_.Text.View();
   program.CountsRuns = runtime_.CountsRuns();
   program.HostWordsGeneration = runtime_.HostWordsGeneration;
   ops_ = &program.Ops;
   // The ops of earlier parts that the caller took out of the program.
   partBase_ = opsCompiled_ - std::min(opsCompiled_, program.Ops.size());
-  current_ = top_.get();
-  TLevel& top = *top_;
+  current_ = &top_;
+  TLevel& top = top_;
   for (size_t i = 0; i < tokens && !top.Done; ++i)
     StepInline(top);
-  if (!top_->Done) Emit(TVornOpCode::Yield);
+  if (!top_.Done) Emit(TVornOpCode::Yield);
   opsCompiled_ = partBase_ + ops_->size();
   program_ = nullptr;
   ops_ = nullptr;
   current_ = nullptr;
-  return top_->Done;
+  return top_.Done;
 }
 
 [[gnu::always_inline]] inline size_t TVornCompiler::Emit(TVornOpCode code) {
@@ -450,14 +231,14 @@ void TVornCompiler::EmitHeldReads() {
 }
 
 void TVornCompiler::EmitOldestHeldRead() {
-  TSlot& slot = heldLevel_->Stack[held_[0]];
+  TVornSlot& slot = heldLevel_->Stack[held_[0]];
   held_[0] = held_[1];
   --heldCount_;
   TVornOp& op = ops_->emplace_back();
   op.Code = FormOf(TVornWord::Get, kFromLiteral, kFromStack);
   op.Scope = heldLevel_->Scope;
   op.A = slot.TakeName();
-  slot = TSlot::OnStack(LastOp());
+  slot = TVornSlot::OnStack(LastOp());
 }
 
 // The text of a word or string literal, shared with equal literals. Code
@@ -467,7 +248,7 @@ void TVornCompiler::EmitOldestHeldRead() {
 [[gnu::always_inline]] inline const TVornText&
 TVornCompiler::SharedLiteral(std::string_view bytes) {
   const TVornText& text = runtime_.Literals.Get(bytes);
-  if (text.Rep() && text.Rep() == top_->Text.Rep()) return runtime_.Literals.Renew(bytes);
+  if (text.Rep() && text.Rep() == top_.Text.Rep()) return runtime_.Literals.Renew(bytes);
   return text;
 }
 
@@ -478,7 +259,7 @@ void TVornCompiler::PatchToHere(size_t op) {
 // Records where op `op` of the current level comes from, for hosts told
 // where an error took place.
 void TVornCompiler::NoteSite(const TLevel& level, size_t op) {
-  std::string_view top = top_->Text.View();
+  std::string_view top = top_.Text.View();
   std::less<const char*> before;
   const char* at = level.At;
   if (!at || before(at, top.data()) || !before(at, top.data() + top.size())) at = level.Anchor;
@@ -583,7 +364,7 @@ bool TVornCompiler::FoldsStore(const TVornOp& op) const {
 // Whether the one value on the level's stack was pushed by the last op
 // emitted, one whose Kind can deliver it elsewhere.
 [[gnu::always_inline]] inline bool TVornCompiler::ClearsResultOfLastOp(const TLevel& level) const {
-  for (const TSlot& slot : level.Stack)
+  for (const TVornSlot& slot : level.Stack)
     if (!slot.IsLiteral())
       return !ops_->empty() && slot.Producer() == LastOp() && DeliversByKind(ops_->back());
   return false;
@@ -653,7 +434,7 @@ void TVornCompiler::Finish(TLevel& level, bool tokenError) {
 
 // "$" of a literal name: its read is held back (see EmitHeldReads).
 inline bool TVornCompiler::HoldsRead(TLevel& level) {
-  TSlotStack& stack = level.Stack;
+  TVornSlotStack& stack = level.Stack;
   if (stack.empty() || !NamesVariable(stack.back())) return false;
   if (heldCount_ == kMostHeldReads) EmitOldestHeldRead();
   stack.back().HoldRead();
@@ -667,8 +448,8 @@ inline bool TVornCompiler::HoldsRead(TLevel& level) {
 // `first`): that op stores it. Nothing before it in ValueWord changes a
 // literal name or a computed value.
 inline bool TVornCompiler::StoresByProducer(TLevel& level, size_t first) {
-  TSlot& name = level.Stack[first];
-  TSlot& value = level.Stack[first + 1];
+  TVornSlot& name = level.Stack[first];
+  TVornSlot& value = level.Stack[first + 1];
   if (value.IsLiteral() || !NamesVariable(name)) return false;
   if (heldCount_) EmitHeldReads();
   if (ops_->empty() || value.Producer() != LastOp() || !FoldsStore(ops_->back())) return false;
@@ -684,7 +465,7 @@ inline bool TVornCompiler::StoresByProducer(TLevel& level, size_t first) {
 [[gnu::noinline]] void TVornCompiler::FillMissingOperands(TLevel& level, size_t pops) {
   if (heldCount_) EmitHeldReads();
   while (level.Stack.size() < pops)
-    level.Stack.push_front(TSlot::OfLiteral(TVornObject()));
+    level.Stack.push_front(TVornSlot::OfLiteral(TVornObject()));
 }
 
 // A pure word on literals that are no blocks (from slot `first`) is worked
@@ -712,7 +493,7 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
     Emit(FormOf(word, kFromStack, kFromStack));
     return;
   }
-  TSlotStack& stack = level.Stack;
+  TVornSlotStack& stack = level.Stack;
   // Operands missing from the stack are default values, as popping an
   // empty stack gives them.
   if (stack.size() < pops) [[unlikely]]
@@ -724,9 +505,9 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
     EmitOldestHeldRead();
   // A block operand runs code when it is converted, and a word without a
   // literal form takes all its operands from the stack.
-  TSlot& left = stack[first];
-  TSlot& right = stack[first + pops - 1]; // the same slot for one operand
-  auto onStackFirst = [&](TSlot& slot, size_t index) {
+  TVornSlot& left = stack[first];
+  TVornSlot& right = stack[first + pops - 1]; // the same slot for one operand
+  auto onStackFirst = [&](TVornSlot& slot, size_t index) {
     if (slot.IsLiteral() && (slot.Value.Kind == vkBlock || info.Literal == TVornLiteralForm::No)) {
       if (heldCount_) EmitHeldReads();
       level.Materialise(*ops_, index);
@@ -759,7 +540,7 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   // same point in time. The op takes the name from the operand's slot: a
   // read held back is the newest one held, and a read by an op is taken
   // back out of the code, its name put in the slot.
-  auto readInPlace = [this](TSlot& slot) {
+  auto readInPlace = [this](TVornSlot& slot) {
     if (slot.IsHeldRead()) {
       --heldCount_;
       return;
@@ -807,7 +588,7 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
 // held back (see TVornHeldBack).
 void TVornCompiler::HostWord(TLevel& level, int32_t index) {
   const TVornHostWord& word = runtime_.HostWords->At(static_cast<size_t>(index));
-  TSlotStack& stack = level.Stack;
+  TVornSlotStack& stack = level.Stack;
   if (stack.size() < word.Pops) [[unlikely]]
     FillMissingOperands(level, word.Pops);
   const size_t first = stack.size() - word.Pops;
@@ -823,7 +604,7 @@ void TVornCompiler::HostWord(TLevel& level, int32_t index) {
   site.Pushes = word.Pushes;
   size_t fromStack = word.Pops;
   for (; fromStack > 0; --fromStack) {
-    TSlot& slot = stack[first + fromStack - 1];
+    TVornSlot& slot = stack[first + fromStack - 1];
     if (slot.IsHeldRead()) {
       --heldCount_;
     } else if (ReadJustBefore(*ops_, LastOp(), slot)) {
@@ -875,7 +656,7 @@ size_t TVornCompiler::InlineRun(TLevel& outer, uint8_t kind, const TVornObject& 
   nested.Kind = kind;
   nested.Offset = outer.Offset + static_cast<uint32_t>(outer.OnStack);
   nested.Scope = static_cast<uint16_t>(program_->Scopes.size());
-  std::string_view top = top_->Text.View();
+  std::string_view top = top_.Text.View();
   std::less<const char*> before;
   bool outerInTop =
       outer.At && !before(outer.At, top.data()) && before(outer.At, top.data() + top.size());
@@ -909,9 +690,9 @@ size_t TVornCompiler::EmitJumpIfZero(size_t producer, uint8_t kind) {
 }
 
 void TVornCompiler::RunWord(TLevel& level) {
-  const TSlot& code = level.Peek(0);
+  const TVornSlot& code = level.Peek(0);
   if (code.IsLiteral() && CanInline(code.Value)) {
-    TSlot taken = level.Pop();
+    TVornSlot taken = level.Pop();
     InlineRun(level, TVornFrame::PushResult, taken.Value);
   } else {
     level.MaterialiseTop(*ops_, 1);
@@ -924,7 +705,7 @@ void TVornCompiler::RunWord(TLevel& level) {
 // A condition converted by "if" or "?": a literal that is no block is
 // known now; a block runs when it is converted, so it goes on the stack.
 namespace {
-bool KnownCondition(const TSlot& condition) {
+bool KnownCondition(const TVornSlot& condition) {
   return condition.IsLiteral() && condition.Value.Kind != vkBlock;
 }
 } // namespace
@@ -932,7 +713,7 @@ bool KnownCondition(const TSlot& condition) {
 void TVornCompiler::IfWord(TLevel& level) {
   // "if" pushes nothing and may run code.
   level.MaterialiseBelow(*ops_, 2);
-  const TSlot& body = level.Peek(1);
+  const TVornSlot& body = level.Peek(1);
   if (!(body.IsLiteral() && CanInline(body.Value))) {
     level.MaterialiseTop(*ops_, 2);
     level.Pop();
@@ -941,8 +722,8 @@ void TVornCompiler::IfWord(TLevel& level) {
     return;
   }
   if (!KnownCondition(level.Peek(0))) level.MaterialiseTop(*ops_, 1);
-  TSlot condition = level.Pop();
-  TSlot taken = level.Pop();
+  TVornSlot condition = level.Pop();
+  TVornSlot taken = level.Pop();
   if (condition.IsLiteral()) {
     if (PlainAsInt(condition.Value) != 0) InlineRun(level, TVornFrame::DropResult, taken.Value);
     return;
@@ -953,8 +734,8 @@ void TVornCompiler::IfWord(TLevel& level) {
 }
 
 void TVornCompiler::ChooseWord(TLevel& level) {
-  const TSlot& whenFalse = level.Peek(1);
-  const TSlot& whenTrue = level.Peek(2);
+  const TVornSlot& whenFalse = level.Peek(1);
+  const TVornSlot& whenTrue = level.Peek(2);
   if (!(whenTrue.IsLiteral() && whenFalse.IsLiteral() && CanInline(whenTrue.Value) &&
         CanInline(whenFalse.Value))) {
     level.MaterialiseTop(*ops_, 3);
@@ -965,9 +746,9 @@ void TVornCompiler::ChooseWord(TLevel& level) {
     return;
   }
   if (!KnownCondition(level.Peek(0))) level.MaterialiseTop(*ops_, 1);
-  TSlot condition = level.Pop();
-  TSlot falseBranch = level.Pop();
-  TSlot trueBranch = level.Pop();
+  TVornSlot condition = level.Pop();
+  TVornSlot falseBranch = level.Pop();
+  TVornSlot trueBranch = level.Pop();
   if (condition.IsLiteral()) {
     bool holds = PlainAsInt(condition.Value) != 0;
     InlineRun(level, TVornFrame::PushResult, holds ? trueBranch.Value : falseBranch.Value);
@@ -985,8 +766,8 @@ void TVornCompiler::ChooseWord(TLevel& level) {
 void TVornCompiler::WhileWord(TLevel& level) {
   // "while" pushes nothing and runs code.
   level.MaterialiseBelow(*ops_, 2);
-  const TSlot& condition = level.Peek(0);
-  const TSlot& body = level.Peek(1);
+  const TVornSlot& condition = level.Peek(0);
+  const TVornSlot& body = level.Peek(1);
   if (!(condition.IsLiteral() && body.IsLiteral() && CanInline(condition.Value) &&
         CanInline(body.Value))) {
     level.MaterialiseTop(*ops_, 2);
@@ -995,8 +776,8 @@ void TVornCompiler::WhileWord(TLevel& level) {
     Emit(TVornOpCode::WhileRun);
     return;
   }
-  TSlot test = level.Pop();
-  TSlot pass = level.Pop();
+  TVornSlot test = level.Pop();
+  TVornSlot pass = level.Pop();
   // The body comes first and the test after it, which a jump reaches first:
   // a pass is then the body and a test that jumps back to it. The
   // condition's text always runs, whatever its kind; a refused run of it
@@ -1025,7 +806,9 @@ TVornProgram* CompileProgram(TVornRuntime& runtime, const TVornText& text, bool 
   program->Ops.reserve(kOpsOfShortCode);
   TVornCompiler compiler(runtime, text, keptWithText, guarded, arguments);
   compiler.Compile(*program, SIZE_MAX);
-  program->Ops.shrink_to_fit();
+  // Kept for as long as the text: room left over goes back, unless it is
+  // no more than a short text's room (moving the ops costs more).
+  if (program->Ops.capacity() - program->Ops.size() > kOpsOfShortCode) program->Ops.shrink_to_fit();
   program->Scopes.shrink_to_fit();
   return program.release();
 }

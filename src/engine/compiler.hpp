@@ -18,6 +18,7 @@
 #include "core/runtime.hpp"
 #include "core/text.hpp"
 #include "core/tokenizer.hpp"
+#include "engine/compile_level.hpp"
 #include "engine/program.hpp"
 
 #include <cstddef>
@@ -49,7 +50,7 @@ public:
   bool Compile(TVornProgram& program, size_t tokens);
 
 private:
-  struct TLevel;
+  using TLevel = TVornCompileLevel;
 
   bool Step(TLevel& level);
   bool StepInline(TLevel& level);
@@ -88,8 +89,10 @@ private:
   TVornRuntime& runtime_;
   TVornProgram* program_ = nullptr;
   std::vector<TVornOp>* ops_ = nullptr;
+  // The top-level text's level, held here: a short block is compiled
+  // without allocating one.
+  TLevel top_;
   TLevel* current_ = nullptr; // the level whose ops are being emitted
-  std::unique_ptr<TLevel> top_;
   const bool guarded_;
   size_t depth_ = 0; // nested runs compiled in place around the current one
   // Ops are numbered over all the parts of the text: the number of the

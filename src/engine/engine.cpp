@@ -546,7 +546,7 @@ template <TVornSource Source, size_t OnStack>
 [[gnu::always_inline]] inline const TVornObject& TEngine::TypedOperand(const TVornHostSite& site,
                                                                        size_t index) {
   if constexpr (Source == kFromStack) {
-    return stack_.End()[index - OnStack];
+    return *(stack_.End() - (OnStack - index));
   } else {
     const TVornObject& held = program_->HostOperands[site.First + index - OnStack];
     if constexpr (Source == kFromVariable) return Variable(held.Text).Value;

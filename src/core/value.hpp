@@ -99,10 +99,10 @@ TVornText PlainAsString(const TVornObject& value);
 int32_t BlockAsInt(TVornRuntime& runtime, const TVornObject& block);
 TVornExtended BlockAsFloat(TVornRuntime& runtime, const TVornObject& block);
 
-[[gnu::always_inline]] inline int32_t TVornObject::AsInt(TVornRuntime& runtime) const {
+inline int32_t TVornObject::AsInt(TVornRuntime& runtime) const {
   return Kind != vkBlock ? PlainAsInt(*this) : BlockAsInt(runtime, *this);
 }
-[[gnu::always_inline]] inline TVornExtended TVornObject::AsFloat(TVornRuntime& runtime) const {
+inline TVornExtended TVornObject::AsFloat(TVornRuntime& runtime) const {
   return Kind != vkBlock ? PlainAsFloat(*this) : BlockAsFloat(runtime, *this);
 }
 inline TVornText TVornObject::AsSource() const {

@@ -91,7 +91,9 @@ void ReportHostError(TVornRuntime& runtime, const TVornHostWord& word, std::stri
 }
 
 void TVornTypedCall::SetText(detail::WordFrame& frame, const char* data, size_t size) {
-  *static_cast<TVornText*>(frame.Library) = TVornText(std::string_view(data, size));
+  TVornTypedCall& call = *static_cast<TVornTypedCall*>(frame.Library);
+  new (call.Kept() + call.kept_) TVornText(std::string_view(data, size));
+  ++call.kept_;
 }
 
 void TVornTypedCall::DropKept() {
@@ -103,7 +105,7 @@ TVornObject TVornTypedCall::TakeResult(detail::WordSlot kind) {
   switch (kind) {
   case detail::WordSlot::Int: return TVornObject(frame_.Result.Int);
   case detail::WordSlot::Float: return TVornObject(RoundToSingle(frame_.Result.Float));
-  default: return TVornObject(std::move(text_));
+  default: return TVornObject(std::move(Kept()[kept_ - 1]));
   }
 }
 

@@ -7,6 +7,7 @@
 // own.
 #pragma once
 
+#include "core/runtime.hpp"
 #include "core/value.hpp"
 #include "vorn/word_frame.hpp"
 
@@ -210,7 +211,7 @@ class TVornTypedCall {
 public:
   TVornTypedCall() {
     frame_.SetText = &SetText;
-    frame_.Library = &text_;
+    frame_.Library = this;
   }
   TVornTypedCall(const TVornTypedCall&) = delete;
   TVornTypedCall& operator=(const TVornTypedCall&) = delete;
@@ -222,17 +223,22 @@ public:
   // language's conversions: a block operand runs.
   void Convert(TVornRuntime& runtime, detail::WordSlot kind, size_t index,
                const TVornObject& operand);
-  // Runs the word's function on the converted operands. False when it
-  // failed: its message is written and reported.
-  bool Run(TVornRuntime& runtime, const TVornHostWord& word) {
+  // Runs the word's function on the converted operands, with `lift` more
+  // runs counted around it (see TVornScope). False when it failed: its
+  // message is written and reported.
+  bool Run(TVornRuntime& runtime, const TVornHostWord& word, size_t lift = 0) {
+    runtime.Depth += lift;
     try {
       word.Typed(word.Function.get(), frame_);
     } catch (const std::bad_alloc&) {
+      runtime.Depth -= lift;
       throw;
     } catch (...) {
       ReportHostError(runtime, word, HostExceptionMessage());
+      runtime.Depth -= lift;
       return false;
     }
+    runtime.Depth -= lift;
     return true;
   }
   // The result, after Run, of a word that gives one of `kind`.
@@ -245,9 +251,10 @@ private:
   TVornText* Kept() { return std::launder(reinterpret_cast<TVornText*>(keptRoom_)); }
 
   detail::WordFrame frame_;
-  TVornText text_; // a text result
+  // The texts the operands were converted to, and after them a text
+  // result.
   uint32_t kept_ = 0;
-  alignas(TVornText) unsigned char keptRoom_[kMaxHostOperands * sizeof(TVornText)];
+  alignas(TVornText) unsigned char keptRoom_[(kMaxHostOperands + 1) * sizeof(TVornText)];
 };
 
 inline void TVornTypedCall::Convert(TVornRuntime& runtime, detail::WordSlot kind, size_t index,

@@ -520,10 +520,8 @@ const TVornOp* TEngine::LoopCheck() {
                                                          TVornTypedCall& call, size_t onStack) {
   for (size_t i = 0; i < onStack; ++i)
     stack_.DropBack();
-  {
-    TLifted lifted(rt_, site.Lift); // the function may run code
-    if (!call.Run(rt_, word)) return TStep::EndsRun;
-  }
+  // The function may run code, counted with the runs around the op.
+  if (!call.Run(rt_, word, site.Lift)) return TStep::EndsRun;
   const bool stopping = rt_.Stopping();
   if (pc->Kind == kPushesResult || stopping) {
     if (site.Pushes > 0) stack_.Push(call.TakeResult(word.Result));

@@ -11,9 +11,7 @@ TVornOutput::TVornOutput() : TVornOutput(Sink(&TVornOutput::WriteToStandardOutpu
   flushEachLine_ = StandardOutputIsTerminal();
 }
 
-TVornOutput::TVornOutput(Sink sink) : sink_(std::move(sink)) {
-  buffer_.reserve(kBufferSize);
-}
+TVornOutput::TVornOutput(Sink sink) : sink_(std::move(sink)) {}
 
 TVornOutput::~TVornOutput() {
   Flush();
@@ -29,6 +27,10 @@ bool TVornOutput::StandardOutputIsTerminal() {
 
 void TVornOutput::Write(std::string_view bytes) {
   if (failed_) return;
+  // The buffer takes its room at the first write, not at start: a script
+  // that writes nothing allocates none of it.
+  if (buffer_.capacity() < kBufferSize) [[unlikely]]
+    buffer_.reserve(kBufferSize);
   while (!bytes.empty()) {
     const void* found = std::memchr(bytes.data(), '\n', bytes.size());
     size_t plain = found ? size_t(static_cast<const char*>(found) - bytes.data()) : bytes.size();

@@ -14,7 +14,8 @@ TVornVariables::~TVornVariables() {
 
 TVornVariables& TVornVariables::operator=(TVornVariables&& other) noexcept {
   CreditMemory(charged_);
-  entries_ = std::move(other.entries_);
+  blocks_ = std::move(other.blocks_);
+  size_ = std::exchange(other.size_, 0);
   slots_ = std::move(other.slots_);
   runtimeId_ = other.runtimeId_;
   charged_ = std::exchange(other.charged_, 0);
@@ -68,12 +69,21 @@ TVornVariableEntry& TVornVariables::Find(std::string_view name) {
     if (slot.Entry) return *slot.Entry;
   }
   // At most half full, so probes stay short and always end.
-  if (2 * (entries_.size() + 1) > slots_.size()) Grow();
+  if (2 * (size_ + 1) > slots_.size()) Grow();
   // A name's entry stays as long as the table: it is charged once.
   ChargeMemory(kEntryBytes + name.size());
-  TVornVariableEntry& entry = entries_.emplace_back(TVornVariableEntry{{}, std::string(name)});
+  TVornVariableEntry& entry = NewEntry(name);
   charged_ += kEntryBytes + name.size();
   const_cast<Slot&>(Probe(name, hash)) = Slot{hash, &entry};
+  return entry;
+}
+
+TVornVariableEntry& TVornVariables::NewEntry(std::string_view name) {
+  if (size_ == blocks_.size() * kBlockEntries)
+    blocks_.push_back(std::make_unique<TVornVariableEntry[]>(kBlockEntries));
+  TVornVariableEntry& entry = blocks_.back()[size_ % kBlockEntries];
+  entry.Name.assign(name.data(), name.size());
+  ++size_;
   return entry;
 }
 

@@ -8,7 +8,7 @@
 #include "core/value.hpp"
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,13 +44,15 @@ public:
   TVornVariableEntry& FindAndRemember(const TVornText& name);
   // The entry of `name` if there is one, without making it.
   const TVornVariableEntry* Peek(std::string_view name) const;
-  size_t Size() const { return entries_.size(); }
+  size_t Size() const { return size_; }
   uint64_t RuntimeId() const { return runtimeId_; }
 
 private:
   // Open addressing over a power-of-two array of slots: a lookup is one hash
   // of the name's bytes, a mask and, almost always, one comparison. The
-  // entries themselves live in a deque, where they never move.
+  // entries themselves live in blocks of kBlockEntries, where they never
+  // move; the first block is made with the first entry, so a runtime that
+  // names no variable allocates nothing here.
   struct Slot {
     uint64_t Hash = 0;
     TVornVariableEntry* Entry = nullptr;
@@ -58,14 +60,17 @@ private:
   static uint64_t HashName(std::string_view name) noexcept;
   const Slot& Probe(std::string_view name, uint64_t hash) const;
   void Grow();
+  TVornVariableEntry& NewEntry(std::string_view name);
 
-  // An entry, its share of the slots and of the deque's blocks, as charged
+  static constexpr size_t kBlockEntries = 64;
+  // An entry, its share of the slots and of the blocks' list, as charged
   // to the memory account.
   // (and the small text its value may hold).
   static constexpr size_t kEntryBytes =
       sizeof(TVornVariableEntry) + 2 * sizeof(Slot) + 16 + kChargedTextBytes;
 
-  std::deque<TVornVariableEntry> entries_;
+  std::vector<std::unique_ptr<TVornVariableEntry[]>> blocks_;
+  size_t size_ = 0; // entries made
   std::vector<Slot> slots_;
   uint64_t runtimeId_ = 0;
   size_t charged_ = 0; // charged to the memory account for the entries

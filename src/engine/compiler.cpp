@@ -487,8 +487,13 @@ inline bool TVornCompiler::StoresByProducer(TLevel& level, size_t first) {
 }
 
 void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
+  // The word's facts are read once: the stores below into slots and ops
+  // would otherwise make the compiler read them again from the table.
   const TVornWordInfo& info = InfoOf(word);
   const size_t pops = info.Pops;
+  const bool pushes = info.Pushes != 0;
+  const TVornLiteralForm literal = info.Literal;
+  const bool pure = info.Pure;
   if (pops == 0) {
     Emit(FormOf(word, kFromStack, kFromStack));
     return;
@@ -504,31 +509,34 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   while (heldCount_ > 0 && held_[0] < first)
     EmitOldestHeldRead();
   // A block operand runs code when it is converted, and a word without a
-  // literal form takes all its operands from the stack.
+  // literal form takes all its operands from the stack. "=" converts only
+  // its name: the value is stored as it is, so a block there runs no code
+  // and its op can hold it.
   TVornSlot& left = stack[first];
   TVornSlot& right = stack[first + pops - 1]; // the same slot for one operand
-  auto onStackFirst = [&](TVornSlot& slot, size_t index) {
-    if (slot.IsLiteral() && (slot.Value.Kind == vkBlock || info.Literal == TVornLiteralForm::No)) {
+  auto onStackFirst = [&](TVornSlot& slot, size_t index, bool converted) {
+    if (slot.IsLiteral() &&
+        ((converted && slot.Value.Kind == vkBlock) || literal == TVornLiteralForm::No)) {
       if (heldCount_) EmitHeldReads();
       level.Materialise(*ops_, index);
     }
   };
-  onStackFirst(left, first);
-  if (pops == 2) onStackFirst(right, first + 1);
+  onStackFirst(left, first, true);
+  if (pops == 2) onStackFirst(right, first + 1, word != TVornWord::Set);
   const bool runsCode = !left.IsLiteral() || !right.IsLiteral();
   bool mayEnd = word == TVornWord::Divide && !CannotDivideByZero(left, right);
-  if (runsCode && info.Pushes == 0) {
+  if (runsCode && !pushes) {
     if (heldCount_) EmitHeldReads();
     level.MaterialiseBelow(*ops_, pops);
   }
-  if (info.Literal == TVornLiteralForm::Number) {
+  if (literal == TVornLiteralForm::Number) {
     ReadAsNumber(left);
     ReadAsNumber(right);
   }
   const bool leftLiteral = left.IsLiteral();
   const bool rightLiteral = right.IsLiteral();
 
-  if (leftLiteral && rightLiteral && info.Pure && !mayEnd) {
+  if (leftLiteral && rightLiteral && pure && !mayEnd) {
     WorkOutAhead(level, word, first);
     return;
   }
@@ -567,7 +575,7 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   if (leftSource != kFromStack) left.MoveOperandTo(op.A);
   if (pops == 2 && rightSource != kFromStack) right.MoveOperandTo(op.B);
   // The operands leave the stack, for the result if there is one.
-  if (info.Pushes == 0) {
+  if (!pushes) {
     level.DropFrom(first);
     return;
   }

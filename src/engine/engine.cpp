@@ -138,8 +138,9 @@ template <TVornSource Source>
   return literal;
 }
 
-// Whether an operand is a block; a literal held by an op never is (block
-// literals go on the stack).
+// Whether an operand is a block that converting it would run; a literal
+// held by an op never is (block literals go on the stack, but as the value
+// of "=", which stores it unconverted).
 template <TVornSource Source>
 [[gnu::always_inline]] inline bool IsBlock(const TVornObject& operand) {
   if constexpr (Source == kFromLiteral) return false;

@@ -4,6 +4,7 @@
 #include "core/memory_account.hpp"
 
 #include <atomic>
+#include <cstring>
 #include <utility>
 
 namespace vorn {
@@ -29,9 +30,11 @@ TVornVariables::TVornVariables() {
 
 namespace {
 
-// Names are a few bytes long: a loop beats a call to memcmp.
+// Names are mostly a few bytes long: for them a loop beats a call to
+// memcmp. A name may also be a long computed text.
 bool SameName(const std::string& stored, std::string_view name) {
   if (stored.size() != name.size()) return false;
+  if (name.size() > 16) return std::memcmp(stored.data(), name.data(), name.size()) == 0;
   for (size_t i = 0; i < name.size(); ++i)
     if (stored[i] != name[i]) return false;
   return true;
@@ -40,11 +43,32 @@ bool SameName(const std::string& stored, std::string_view name) {
 } // namespace
 
 uint64_t TVornVariables::HashName(std::string_view name) noexcept {
-  // FNV-1a: names are short, and every byte must count.
-  uint64_t hash = 1469598103934665603ull;
-  for (unsigned char byte : name)
-    hash = (hash ^ byte) * 1099511628211ull;
-  // The last bytes reach only some bits; a final mix spreads them over all,
+  // Eight bytes at a step, then the last few: every byte counts, and a
+  // name that is a long computed text is not read a byte at a time.
+  constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+  const char* at = name.data();
+  size_t left = name.size();
+  uint64_t hash = left * kMix;
+  for (; left >= 8; at += 8, left -= 8) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    hash = (hash ^ word) * kMix;
+  }
+  // The last bytes, packed: two four-byte loads that may overlap, or for
+  // fewer than four the first, middle and last byte (the length is in the
+  // hash already, so no two tails of one length pack alike).
+  uint64_t tail = 0;
+  auto byte = [at](size_t i) { return uint64_t{static_cast<unsigned char>(at[i])}; };
+  if (left >= 4) {
+    uint32_t low, high;
+    std::memcpy(&low, at, sizeof low);
+    std::memcpy(&high, at + left - 4, sizeof high);
+    tail = uint64_t{high} << 32 | low;
+  } else if (left > 0) {
+    tail = byte(0) << 16 | byte(left / 2) << 8 | byte(left - 1);
+  }
+  hash = (hash ^ tail) * kMix;
+  // The bytes reach the high bits most; a final mix spreads them over all,
   // so the table can use the low bits as the slot index.
   hash ^= hash >> 33;
   hash *= 0xff51afd7ed558ccdull;

@@ -193,6 +193,27 @@ TEST(VariableTable, EntriesStayPutWhileTheTableGrows) {
   EXPECT_EQ(first.Value.IntValue, 11);
 }
 
+// Names of every length up to a few words that differ in a single byte, at
+// any place, are different variables; each is found again as itself.
+TEST(VariableTable, NamesDifferingInOneByteAnywhereAreApart) {
+  TVornVariables variables;
+  std::vector<std::pair<std::string, TVornVariableEntry*>> made;
+  for (size_t length = 1; length <= 40; ++length) {
+    std::string base(length, 'n');
+    made.emplace_back(base, &variables.Find(base));
+    for (size_t at = 0; at < length; ++at) {
+      std::string other = base;
+      other[at] = 'm';
+      made.emplace_back(other, &variables.Find(other));
+    }
+  }
+  EXPECT_EQ(variables.Size(), made.size());
+  for (const auto& [name, entry] : made) {
+    EXPECT_EQ(variables.Peek(name), entry) << name;
+    EXPECT_EQ(entry->Name, name);
+  }
+}
+
 // A text that found its entry in one runtime must not hand that entry to
 // another runtime, nor to one made after the first is gone.
 TEST(VariableCache, TextUsedInTwoRuntimesFindsEachOnesEntry) {

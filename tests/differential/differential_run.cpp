@@ -9,6 +9,7 @@
 
 #include "core/host_words.hpp"
 #include "core/limits.hpp"
+#include "core/memory_account.hpp"
 #include "core/runtime.hpp"
 #include "core/script_loader.hpp"
 #include "core/tokenizer.hpp"
@@ -227,7 +228,12 @@ TRunResult RunBy(TVornReading reading, std::string_view script,
 #endif
   // A text of its own for each run: compiled code is kept with the text.
   TVornText text = ScriptFromBytes(script);
-  RunOnLargeStack(runtime, [&] { run.Status = RunScript(runtime, text); });
+  TVornMemoryAccount memory;
+  memory.Cap = kMemoryCap;
+  RunOnLargeStack(runtime, [&] {
+    TVornMemoryScope charged(&memory);
+    run.Status = RunScript(runtime, text);
+  });
   runtime.Output.Flush();
 #ifdef VORN_FUZZING
   run.BudgetSpent = runtime.StepBudget == 0;

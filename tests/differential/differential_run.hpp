@@ -15,6 +15,11 @@ namespace vorn::differential {
 // shallow enough that the plain reading, which recurses natively for every
 // nested run, stays quick.
 inline constexpr size_t kNestingBound = 200;
+// The memory each run's values may take: a generated script may grow a
+// text or the stack without end, and without a cap it would take all of
+// the machine's memory (and the checking process with it) before both
+// readings stop. A run that reaches it is not compared.
+inline constexpr size_t kMemoryCap = size_t(256) << 20;
 #ifdef VORN_FUZZING
 // Steps each run may take in fuzz builds before it stops quietly. The two
 // readings count steps differently (a token, an op), so a run that spends

@@ -371,7 +371,7 @@ bool TVornCompiler::FoldsStore(const TVornOp& op) const {
 }
 
 // ";": called for nearly every statement, straight from the token loop.
-void TVornCompiler::ClearWord(TLevel& level) {
+[[gnu::always_inline]] inline void TVornCompiler::ClearWord(TLevel& level) {
   if (heldCount_) EmitHeldReads();
   if (level.OnStack == 1 && ClearsResultOfLastOp(level)) {
     // The stack holds only the result of the op just before: that op

@@ -232,7 +232,7 @@ struct TVornCompileLevel {
     ++OnStack;
   }
   // Every literal held back, but the top `keep` slots, goes on the stack.
-  void MaterialiseBelow(std::vector<TVornOp>& ops, size_t keep) {
+  [[gnu::noinline]] void MaterialiseBelow(std::vector<TVornOp>& ops, size_t keep) {
     size_t end = Stack.size() > keep ? Stack.size() - keep : 0;
     for (size_t i = 0; i < end; ++i)
       Materialise(ops, i);

@@ -126,10 +126,13 @@ TVornOpCode TypedCallForm(const TVornHostSite& site) {
 
 // A string literal that spells an integer, taken by a word that only uses
 // its number, is that integer.
-inline void ReadAsNumber(TVornSlot& slot) {
+[[gnu::noinline]] void ReadSpellingAsNumber(TVornSlot& slot) {
   int32_t value = 0;
-  if (slot.IsLiteral() && slot.Value.Kind == vkString && SpellsInt(slot.Value.Text.View(), value))
-    slot.Value = TVornObject(value);
+  if (SpellsInt(slot.Value.Text.View(), value)) slot.Value = TVornObject(value);
+}
+
+inline void ReadAsNumber(TVornSlot& slot) {
+  if (slot.IsLiteral() && slot.Value.Kind == vkString) ReadSpellingAsNumber(slot);
 }
 
 // Whether "$" of this literal can be held back as the read of a variable it

@@ -205,8 +205,10 @@ bool TVornCompiler::Compile(TVornProgram& program, size_t tokens) {
   partBase_ = opsCompiled_ - std::min(opsCompiled_, program.Ops.size());
   current_ = &top_;
   TLevel& top = top_;
-  for (size_t i = 0; i < tokens && !top.Done; ++i)
-    StepInline(top);
+  // A step gives false once the text is done: only then is Done read.
+  if (!top.Done)
+    for (size_t i = 0; i < tokens && StepInline(top); ++i) {
+    }
   if (!top_.Done) Emit(TVornOpCode::Yield);
   opsCompiled_ = partBase_ + ops_->size();
   program_ = nullptr;

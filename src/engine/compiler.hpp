@@ -52,6 +52,8 @@ public:
 private:
   using TLevel = TVornCompileLevel;
 
+  // Compiles the level's next token; false once that ends the level's text
+  // (the level is then Done), true otherwise.
   bool Step(TLevel& level);
   bool StepInline(TLevel& level);
   void Word(TLevel& level, TVornWord word);

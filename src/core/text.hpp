@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace vorn {
 
@@ -80,6 +81,8 @@ public:
     return *this;
   }
   ~TVornText() { Release(); }
+  // Trades texts with `other`: no count changes.
+  void Swap(TVornText& other) noexcept { std::swap(rep_, other.rep_); }
 
   // An owner with room for `capacity` bytes and none written; fill it with
   // AppendInPlace before anyone else sees it.

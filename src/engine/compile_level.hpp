@@ -59,15 +59,17 @@ public:
     *this = OnStack(SIZE_MAX);
     return name;
   }
-  // A literal, or the name of a held read, into the op that takes it; the
-  // slot is dropped after.
+  // A literal, or the name of a held read, into the operand of the new op
+  // that takes it, which holds no text yet; the slot is dropped after.
   void MoveOperandTo(TVornObject& operand) {
     if (IsLiteral()) {
-      operand = std::move(Value);
+      operand.Kind = Value.Kind;
+      operand.IntValue = Value.IntValue;
+      operand.FloatValue = Value.FloatValue;
     } else {
       operand.Kind = vkString;
-      operand.Text = std::move(Value.Text);
     }
+    operand.Text.Swap(Value.Text);
   }
   // For a slot on the stack: the op that pushed it (SIZE_MAX if none did).
   size_t Producer() const {

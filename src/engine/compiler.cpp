@@ -584,10 +584,11 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
     level.DropFrom(first);
     return;
   }
-  // "=" of a literal value pushes that value: it can stay held back.
+  // "=" of a literal value pushes that value: it can stay held back, in
+  // the slot its name leaves.
   if (word == TVornWord::Set && leftSource == kFromLiteral && rightSource == kFromLiteral) {
-    level.DropFrom(first);
-    level.PushLiteral(TVornObject(op.B));
+    stack.pop_back();
+    left.Value = op.B;
     return;
   }
   level.ReplaceFrom(first, partBase_ + emitted);

@@ -97,7 +97,8 @@ private:
 
   // Equal bytes. A short literal is compared by its key, with no loop over
   // its bytes: most literals are short, and looked up once per token.
-  static bool Holds(const TEntry& entry, std::string_view bytes, uint64_t key) {
+  [[gnu::always_inline]] static bool Holds(const TEntry& entry, std::string_view bytes,
+                                           uint64_t key) {
     if (entry.Text.size() != bytes.size()) return false;
     if (bytes.size() <= kShortBytes) return entry.Key == key;
     return std::memcmp(entry.Text.data(), bytes.data(), bytes.size()) == 0;
@@ -107,7 +108,7 @@ private:
   // loads that overlap, or for fewer than four bytes the first, middle and
   // last byte. Given the length, no two such literals share a key. Longer
   // literals use it only for their hash: it is then their last bytes.
-  static uint64_t ShortKey(std::string_view bytes) {
+  [[gnu::always_inline]] static uint64_t ShortKey(std::string_view bytes) {
     const char* at = bytes.data();
     size_t size = bytes.size();
     if (size >= 4)
@@ -120,7 +121,7 @@ private:
 
   // The bytes of a long literal are read eight at a time; its key stands
   // for its last ones.
-  static uint32_t HashOf(std::string_view bytes, uint64_t key) {
+  [[gnu::always_inline]] static uint32_t HashOf(std::string_view bytes, uint64_t key) {
     constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
     const char* at = bytes.data();
     size_t left = bytes.size();

@@ -355,7 +355,7 @@ bool TVornCompiler::Step(TLevel& level) {
 // Whether the op's Kind can deliver its result elsewhere than onto the
 // stack (see kPushesResult): a value word's op, or a host word's of one
 // result.
-bool TVornCompiler::DeliversByKind(const TVornOp& op) const {
+[[gnu::always_inline]] inline bool TVornCompiler::DeliversByKind(const TVornOp& op) const {
   if (WordOfOp(op.Code) != TVornWord::None) return true;
   return IsHostCall(op.Code) && program_->HostSites[static_cast<size_t>(op.A.IntValue)].Pushes == 1;
 }

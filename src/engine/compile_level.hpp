@@ -221,7 +221,7 @@ struct TVornCompileLevel {
   }
   // Puts the literal of slot `index` on the runtime stack, beneath the
   // values above it that are already there.
-  void Materialise(std::vector<TVornOp>& ops, size_t index) {
+  void Materialise(TVornOpList& ops, size_t index) {
     TVornSlot& slot = Stack[index];
     if (!slot.IsLiteral()) return;
     size_t above = OnStackAbove(index);
@@ -234,13 +234,13 @@ struct TVornCompileLevel {
     ++OnStack;
   }
   // Every literal held back, but the top `keep` slots, goes on the stack.
-  [[gnu::noinline]] void MaterialiseBelow(std::vector<TVornOp>& ops, size_t keep) {
+  [[gnu::noinline]] void MaterialiseBelow(TVornOpList& ops, size_t keep) {
     size_t end = Stack.size() > keep ? Stack.size() - keep : 0;
     for (size_t i = 0; i < end; ++i)
       Materialise(ops, i);
   }
   // The top `count` slots go on the stack (missing ones as default values).
-  void MaterialiseTop(std::vector<TVornOp>& ops, size_t count) {
+  void MaterialiseTop(TVornOpList& ops, size_t count) {
     while (Stack.size() < count)
       Stack.push_front(TVornSlot::OfLiteral(TVornObject()));
     for (size_t i = Stack.size() - count; i < Stack.size(); ++i)

@@ -143,7 +143,7 @@ bool NamesVariable(const TVornSlot& slot) {
 
 // Whether `slot` was pushed by the last op of `ops`, numbered `lastOp`, a
 // read of a variable named by a string literal ("name $").
-bool ReadJustBefore(const std::vector<TVornOp>& ops, size_t lastOp, const TVornSlot& slot) {
+bool ReadJustBefore(const TVornOpList& ops, size_t lastOp, const TVornSlot& slot) {
   return !slot.IsLiteral() && !ops.empty() && slot.Producer() == lastOp &&
          ops.back().Code == FormOf(TVornWord::Get, kFromLiteral, kFromStack) &&
          ops.back().Kind == kPushesResult && ops.back().A.Kind == vkString &&
@@ -151,7 +151,7 @@ bool ReadJustBefore(const std::vector<TVornOp>& ops, size_t lastOp, const TVornS
 }
 
 // Takes that read back out of the code; gives the variable's name.
-TVornObject TakeRead(std::vector<TVornOp>& ops) {
+TVornObject TakeRead(TVornOpList& ops) {
   TVornObject name = std::move(ops.back().A);
   ops.pop_back();
   return name;
@@ -160,7 +160,7 @@ TVornObject TakeRead(std::vector<TVornOp>& ops) {
 // Whether a word's op can read the variable of this operand itself: its
 // read is held back (see TVornCompiler::EmitHeldReads), or is the op just
 // before.
-bool ReadsInPlace(const std::vector<TVornOp>& ops, size_t lastOp, const TVornSlot& slot) {
+bool ReadsInPlace(const TVornOpList& ops, size_t lastOp, const TVornSlot& slot) {
   return slot.IsHeldRead() || ReadJustBefore(ops, lastOp, slot);
 }
 

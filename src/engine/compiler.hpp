@@ -90,7 +90,7 @@ private:
 
   TVornRuntime& runtime_;
   TVornProgram* program_ = nullptr;
-  std::vector<TVornOp>* ops_ = nullptr;
+  TVornOpList* ops_ = nullptr;
   // The top-level text's level, held here: a short block is compiled
   // without allocating one.
   TLevel top_;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -165,6 +166,77 @@ struct TVornOp {
   TVornText C;
 };
 
+// The ops of a program, in order: a vector of ops with only what the
+// compiler and the engine use. The compiler appends an op for most tokens of
+// a script; the library vector's append saves and restores a handful of
+// registers even when it has room, because its growing path shares the
+// function. Here appending with room is a few stores inline, and growing is
+// a call of its own.
+class TVornOpList {
+public:
+  TVornOpList() noexcept = default;
+  TVornOpList(const TVornOpList&) = delete;
+  TVornOpList& operator=(const TVornOpList&) = delete;
+  ~TVornOpList() {
+    clear();
+    Release();
+  }
+
+  TVornOp* data() noexcept { return data_; }
+  const TVornOp* data() const noexcept { return data_; }
+  size_t size() const noexcept { return size_; }
+  size_t capacity() const noexcept { return capacity_; }
+  bool empty() const noexcept { return size_ == 0; }
+  TVornOp& operator[](size_t index) noexcept { return data_[index]; }
+  const TVornOp& operator[](size_t index) const noexcept { return data_[index]; }
+  TVornOp& back() noexcept { return data_[size_ - 1]; }
+  const TVornOp& back() const noexcept { return data_[size_ - 1]; }
+  const TVornOp* begin() const noexcept { return data_; }
+  const TVornOp* end() const noexcept { return data_ + size_; }
+
+  // A new op at the end, as a default op is.
+  [[gnu::always_inline]] TVornOp& emplace_back() {
+    if (size_ == capacity_) [[unlikely]]
+      Grow(capacity_ == 0 ? 8 : capacity_ * 2);
+    TVornOp* op = new (data_ + size_) TVornOp();
+    ++size_;
+    return *op;
+  }
+  void push_back(TVornOp&& op) { emplace_back() = std::move(op); }
+  void pop_back() noexcept { data_[--size_].~TVornOp(); }
+  void clear() noexcept {
+    while (size_ > 0)
+      pop_back();
+  }
+  void reserve(size_t capacity) {
+    if (capacity > capacity_) Grow(capacity);
+  }
+  // Gives back the room no op uses.
+  void shrink_to_fit() {
+    if (capacity_ > size_) Grow(size_);
+  }
+
+private:
+  // Moves the ops into room for `capacity` of them (at least size_).
+  [[gnu::noinline]] void Grow(size_t capacity) {
+    TVornOp* data = capacity ? std::allocator<TVornOp>().allocate(capacity) : nullptr;
+    for (size_t i = 0; i < size_; ++i) {
+      new (data + i) TVornOp(std::move(data_[i]));
+      data_[i].~TVornOp();
+    }
+    Release();
+    data_ = data;
+    capacity_ = capacity;
+  }
+  void Release() noexcept {
+    if (data_) std::allocator<TVornOp>().deallocate(data_, capacity_);
+  }
+
+  TVornOp* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 // A nested run compiled in place: the run around it, how its result is
 // handled, and where its stack starts above the program's own run. When the
 // runtime stops inside such a run, the engine ends it (and the runs around
@@ -221,7 +293,7 @@ struct TVornProgram : TVornCompiledCode {
     Destroy = [](TVornCompiledCode* code) { delete static_cast<TVornProgram*>(code); };
     Scopes.emplace_back();
   }
-  std::vector<TVornOp> Ops;
+  TVornOpList Ops;
   // Scope 0 is the program's own run.
   std::vector<TVornScope> Scopes;
   uint32_t MaxLift = 0;

@@ -66,8 +66,15 @@ public:
       if (!IsWhitespace(ByteAt(i))) break;
     }
     const unsigned char first = ByteAt(i);
-    if (first == '{') return ScanBlock(i, token);
-    if (first == '"') return ScanString(i, token);
+    // The scans out of line fill a token of their own: `token` (mostly a
+    // local of the caller's token loop) never has its address taken, so it
+    // can stay in registers.
+    if (first == '{' || first == '"') {
+      TVornScannedToken scanned;
+      TokenKind kind = first == '{' ? ScanBlock(i, scanned) : ScanString(i, scanned);
+      token = scanned;
+      return kind;
+    }
     return TakeWord(i, WordEnd(i), token);
   }
   size_t Position() const { return pos_; }

@@ -83,6 +83,8 @@ public:
   ~TVornText() { Release(); }
   // Trades texts with `other`: no count changes.
   void Swap(TVornText& other) noexcept { std::swap(rep_, other.rep_); }
+  // Lets go of the text: this one is then empty.
+  void Clear() noexcept { Release(); }
 
   // An owner with room for `capacity` bytes and none written; fill it with
   // AppendInPlace before anyone else sees it.

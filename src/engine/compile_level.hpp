@@ -47,6 +47,16 @@ public:
     return slot;
   }
 
+  // This slot becomes one on the stack, pushed by op `producer`: as
+  // assigning OnStack(producer), without a slot made and dropped for it.
+  void BecomeOnStack(size_t producer) noexcept {
+    Value.Text.Clear();
+    Value.Kind = kOnStack;
+    Value.IntValue = 0;
+    uint64_t bits = producer;
+    std::memcpy(&Value.FloatValue, &bits, sizeof bits);
+  }
+
   bool IsLiteral() const { return Value.Kind >= 0; }
   bool IsHeldRead() const { return Value.Kind == kHeldRead; }
   // A literal name becomes the value read under it, its op held back.
@@ -56,7 +66,7 @@ public:
   TVornObject TakeName() {
     TVornObject name = std::move(Value);
     name.Kind = vkString;
-    *this = OnStack(SIZE_MAX);
+    BecomeOnStack(SIZE_MAX);
     return name;
   }
   // A literal, or the name of a held read, into the operand of the new op
@@ -209,7 +219,7 @@ struct TVornCompileLevel {
     DropFrom(index + 1);
     TVornSlot& slot = Stack[index];
     if (slot.IsLiteral()) ++OnStack;
-    slot = TVornSlot::OnStack(producer);
+    slot.BecomeOnStack(producer);
   }
   // The top slot, taken off; an empty stack gives the default value.
   TVornSlot Pop() {
@@ -230,7 +240,7 @@ struct TVornCompileLevel {
     op.Scope = Scope;
     op.Arg = static_cast<int32_t>(above);
     op.A = std::move(slot.Value);
-    slot = TVornSlot::OnStack(SIZE_MAX); // a push, which nothing folds into
+    slot.BecomeOnStack(SIZE_MAX); // a push, which nothing folds into
     ++OnStack;
   }
   // Every literal held back, but the top `keep` slots, goes on the stack.

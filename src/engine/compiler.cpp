@@ -243,7 +243,7 @@ void TVornCompiler::EmitOldestHeldRead() {
   op.Code = FormOf(TVornWord::Get, kFromLiteral, kFromStack);
   op.Scope = heldLevel_->Scope;
   op.A = slot.TakeName();
-  slot = TVornSlot::OnStack(LastOp());
+  slot.BecomeOnStack(LastOp());
 }
 
 // The text of a word or string literal, shared with equal literals. Code

@@ -66,15 +66,17 @@ inline constexpr size_t kChunkTokens = 512;
 // Slots of a runtime's cache of literal texts (see TVornLiteralCache): it
 // starts with the first number, enough for a short script's names and
 // strings, and grows while it misses often, up to the second; at most that
-// many literals are kept alive by it.
+// many literals are kept alive by it. A long script's names and numbers
+// (tens of thousands of different ones) then mostly find their slot free of
+// others: a slot is 16 bytes, all of them half a megabyte.
 inline constexpr size_t kFirstSharedLiteralSlots = 1024;
-inline constexpr size_t kSharedLiteralSlots = 16384;
+inline constexpr size_t kSharedLiteralSlots = 32768;
 
 // A block a host runs (Evaluate) of at most this many bytes is shared
 // through the cache of literal texts, so that its compiled code is kept for
 // the next run of the same source; longer ones get a text of their own. The
 // cache keeps at most kSharedLiteralSlots texts alive: at this size, a few
-// megabytes.
+// megabytes (eight at the very most).
 inline constexpr size_t kSharedBlockBytes = 256;
 
 // A host's call of code with up to this many arguments keeps the code it

@@ -103,6 +103,7 @@ struct TRunResult {
   std::vector<std::string> Variables; // each gathered name's value, described
   std::string LeftBehind;             // runs or values left after the run
   bool BudgetSpent = false;
+  bool OutOfMemory = false; // the run stopped for memory
 };
 
 void GatherNames(std::string_view text, int depth, std::set<std::string>& names) {
@@ -238,6 +239,9 @@ TRunResult RunBy(TVornReading reading, std::string_view script,
 #ifdef VORN_FUZZING
   run.BudgetSpent = runtime.StepBudget == 0;
 #endif
+  // Asked of the runtime, not found in the output: the message may come
+  // after the bytes kept of it.
+  run.OutOfMemory = runtime.StopReason() == TVornStop::Memory;
   if (runtime.Depth != 0) run.LeftBehind += "depth " + std::to_string(runtime.Depth) + "; ";
   if (!runtime.Frames.empty())
     run.LeftBehind += std::to_string(runtime.Frames.size()) + " frames; ";
@@ -252,7 +256,7 @@ TRunResult RunBy(TVornReading reading, std::string_view script,
 }
 
 bool RanOutOfMemory(const TRunResult& run) {
-  return run.Output.find(kOutOfMemory) != std::string::npos;
+  return run.OutOfMemory || run.Output.find(kOutOfMemory) != std::string::npos;
 }
 
 bool SameOutput(const TRunResult& a, const TRunResult& b) {

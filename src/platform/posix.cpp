@@ -41,7 +41,7 @@ void CloseFile(int fd) {
 }
 
 FileFacts Examine(int fd) {
-  struct stat info {};
+  struct stat info; // filled by fstat, read only when it succeeds
   if (::fstat(fd, &info) != 0) return {};
   if (S_ISDIR(info.st_mode)) return {FileKind::Directory};
   if (!S_ISREG(info.st_mode)) return {FileKind::Other};

@@ -205,8 +205,9 @@ public:
   void push_back(TVornOp&& op) { emplace_back() = std::move(op); }
   void pop_back() noexcept { data_[--size_].~TVornOp(); }
   void clear() noexcept {
-    while (size_ > 0)
-      pop_back();
+    for (size_t i = 0; i < size_; ++i)
+      data_[i].~TVornOp();
+    size_ = 0;
   }
   void reserve(size_t capacity) {
     if (capacity > capacity_) Grow(capacity);

@@ -15,8 +15,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace vorn {
 
@@ -40,12 +40,18 @@ public:
   // renewed now), so none comes to hold itself through a chain of them,
   // however often they run as code (their memory would never be freed).
   const TVornText& Renew(std::string_view bytes) {
+    if (slots_ == &none_) Start();
     const uint64_t key = ShortKey(bytes);
     return Fill(EntryOf(bytes, key), bytes, key);
   }
 
+  TVornLiteralCache() = default;
+  TVornLiteralCache(const TVornLiteralCache&) = delete;
+  TVornLiteralCache& operator=(const TVornLiteralCache&) = delete;
+
   void Clear() {
-    entries_.clear();
+    table_.reset();
+    slots_ = &none_;
     mask_ = 0;
     misses_ = 0;
   }
@@ -59,31 +65,36 @@ private:
   };
   static constexpr size_t kShortBytes = 8;
 
+  // Before the cache starts, every lookup finds none_, which holds no
+  // text: the first one misses and starts it, and no lookup needs to ask
+  // whether it has started.
   [[gnu::always_inline]] TEntry& EntryOf(std::string_view bytes, uint64_t key) {
-    if (entries_.empty()) Start();
-    return entries_[HashOf(bytes, key) & mask_];
+    return slots_[HashOf(bytes, key) & mask_];
   }
 
-  void Start() {
-    static_assert((kFirstSharedLiteralSlots & (kFirstSharedLiteralSlots - 1)) == 0);
-    entries_.resize(kFirstSharedLiteralSlots);
-    mask_ = kFirstSharedLiteralSlots - 1;
-  }
+  void Start() { UseSlots(kFirstSharedLiteralSlots); }
 
   // Twice the slots, empty: the texts cached so far stay alive where they
   // are used, and are cached again when they are next met.
-  void Grow() {
+  void Grow() { UseSlots((mask_ + 1) * 2); }
+
+  void UseSlots(size_t slots) {
+    static_assert((kFirstSharedLiteralSlots & (kFirstSharedLiteralSlots - 1)) == 0);
     static_assert((kSharedLiteralSlots & (kSharedLiteralSlots - 1)) == 0);
-    size_t slots = entries_.size() * 2;
-    entries_.clear();
-    entries_.shrink_to_fit();
-    entries_.resize(slots);
+    table_.reset();
+    slots_ = &none_;
+    table_ = std::make_unique<TEntry[]>(slots);
+    slots_ = table_.get();
     mask_ = slots - 1;
     misses_ = 0;
   }
 
   // Out of line: a hit is the path that must stay short.
   [[gnu::noinline]] const TVornText& Miss(TEntry& entry, std::string_view bytes, uint64_t key) {
+    if (slots_ == &none_) {
+      Start();
+      return Fill(EntryOf(bytes, key), bytes, key);
+    }
     if (++misses_ <= mask_ || mask_ + 1 >= kSharedLiteralSlots) return Fill(entry, bytes, key);
     Grow();
     return Fill(EntryOf(bytes, key), bytes, key);
@@ -137,7 +148,9 @@ private:
     return word;
   }
 
-  std::vector<TEntry> entries_;
+  std::unique_ptr<TEntry[]> table_;
+  TEntry none_; // never holds a text (see EntryOf)
+  TEntry* slots_ = &none_;
   size_t mask_ = 0;
   size_t misses_ = 0; // since the cache last grew
 };

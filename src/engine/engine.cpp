@@ -1040,16 +1040,17 @@ void RunInParts(TVornRuntime& runtime, const TVornText& text, size_t& base) {
   TVornCompiler compiler(runtime, text, /*keptWithText=*/false, guarded);
   TVornProgram part;
   for (;;) {
+    compiler.Compile(part, kChunkTokens);
+    if (RunOps(runtime, part, part.Ops.data(), runtime.Frames.size(), base) !=
+        TVornOutcome::Yielded)
+      return;
+    // The next part is compiled into the same program, emptied.
     part.Ops.clear();
     part.Scopes.resize(1);
     part.Sites.clear();
     part.HeldBack.clear();
     part.HostSites.clear();
     part.HostOperands.clear();
-    compiler.Compile(part, kChunkTokens);
-    if (RunOps(runtime, part, part.Ops.data(), runtime.Frames.size(), base) !=
-        TVornOutcome::Yielded)
-      return;
   }
 }
 

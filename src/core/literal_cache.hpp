@@ -10,6 +10,7 @@
 // more often than it has slots.
 #pragma once
 
+#include "core/byte_hash.hpp"
 #include "core/limits.hpp"
 #include "core/text.hpp"
 
@@ -26,7 +27,7 @@ public:
   // compiler asks for every literal of a script, and a call costs a fifth
   // of the lookup.)
   [[gnu::always_inline]] const TVornText& Get(std::string_view bytes) {
-    const uint64_t key = ShortKey(bytes);
+    const uint64_t key = ShortKeyOf(bytes);
     TEntry& entry = EntryOf(bytes, key);
     if (entry.Text.Rep() && Holds(entry, bytes, key)) return entry.Text;
     return Miss(entry, bytes, key);
@@ -41,7 +42,7 @@ public:
   // however often they run as code (their memory would never be freed).
   const TVornText& Renew(std::string_view bytes) {
     if (slots_ == &none_) Start();
-    const uint64_t key = ShortKey(bytes);
+    const uint64_t key = ShortKeyOf(bytes);
     return Fill(EntryOf(bytes, key), bytes, key);
   }
 
@@ -57,19 +58,18 @@ public:
   }
 
 private:
-  // A cached text, and for one of at most kShortBytes bytes its key (see
-  // ShortKey), which with its length tells its bytes apart from any other's.
+  // A cached text, and for one of at most kShortKeyBytes bytes its key (see
+  // ShortKeyOf), which with its length tells its bytes apart from any other's.
   struct TEntry {
     TVornText Text;
     uint64_t Key = 0;
   };
-  static constexpr size_t kShortBytes = 8;
 
   // Before the cache starts, every lookup finds none_, which holds no
   // text: the first one misses and starts it, and no lookup needs to ask
   // whether it has started.
   [[gnu::always_inline]] TEntry& EntryOf(std::string_view bytes, uint64_t key) {
-    return slots_[HashOf(bytes, key) & mask_];
+    return slots_[HashOfBytes(bytes, key) & mask_];
   }
 
   void Start() { UseSlots(kFirstSharedLiteralSlots); }
@@ -111,41 +111,8 @@ private:
   [[gnu::always_inline]] static bool Holds(const TEntry& entry, std::string_view bytes,
                                            uint64_t key) {
     if (entry.Text.size() != bytes.size()) return false;
-    if (bytes.size() <= kShortBytes) return entry.Key == key;
+    if (bytes.size() <= kShortKeyBytes) return entry.Key == key;
     return std::memcmp(entry.Text.data(), bytes.data(), bytes.size()) == 0;
-  }
-
-  // All the bytes of a literal of up to eight bytes, packed: two four-byte
-  // loads that overlap, or for fewer than four bytes the first, middle and
-  // last byte. Given the length, no two such literals share a key. Longer
-  // literals use it only for their hash: it is then their last bytes.
-  [[gnu::always_inline]] static uint64_t ShortKey(std::string_view bytes) {
-    const char* at = bytes.data();
-    size_t size = bytes.size();
-    if (size >= 4)
-      return uint64_t{Load<uint32_t>(size <= kShortBytes ? at : at + size - 8)} << 32 |
-             Load<uint32_t>(at + size - 4);
-    if (size == 0) return 0;
-    auto byte = [at](size_t i) { return uint64_t{static_cast<unsigned char>(at[i])}; };
-    return byte(0) << 16 | byte(size / 2) << 8 | byte(size - 1);
-  }
-
-  // The bytes of a long literal are read eight at a time; its key stands
-  // for its last ones.
-  [[gnu::always_inline]] static uint32_t HashOf(std::string_view bytes, uint64_t key) {
-    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
-    const char* at = bytes.data();
-    size_t left = bytes.size();
-    uint64_t hash = left * kMix;
-    for (; left > kShortBytes; at += 8, left -= 8)
-      hash = (hash ^ Load<uint64_t>(at)) * kMix;
-    return static_cast<uint32_t>(((hash ^ key) * kMix) >> 32);
-  }
-
-  template <typename TWord> static TWord Load(const char* at) {
-    TWord word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
   }
 
   std::unique_ptr<TEntry[]> table_;

@@ -1,6 +1,7 @@
 // Variable table lookups.
 #include "core/variables.hpp"
 
+#include "core/byte_hash.hpp"
 #include "core/memory_account.hpp"
 
 #include <atomic>
@@ -43,37 +44,7 @@ bool SameName(const std::string& stored, std::string_view name) {
 } // namespace
 
 uint64_t TVornVariables::HashName(std::string_view name) noexcept {
-  // Eight bytes at a step, then the last few: every byte counts, and a
-  // name that is a long computed text is not read a byte at a time.
-  constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
-  const char* at = name.data();
-  size_t left = name.size();
-  uint64_t hash = left * kMix;
-  for (; left >= 8; at += 8, left -= 8) {
-    uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    hash = (hash ^ word) * kMix;
-  }
-  // The last bytes, packed: two four-byte loads that may overlap, or for
-  // fewer than four the first, middle and last byte (the length is in the
-  // hash already, so no two tails of one length pack alike).
-  uint64_t tail = 0;
-  auto byte = [at](size_t i) { return uint64_t{static_cast<unsigned char>(at[i])}; };
-  if (left >= 4) {
-    uint32_t low, high;
-    std::memcpy(&low, at, sizeof low);
-    std::memcpy(&high, at + left - 4, sizeof high);
-    tail = uint64_t{high} << 32 | low;
-  } else if (left > 0) {
-    tail = byte(0) << 16 | byte(left / 2) << 8 | byte(left - 1);
-  }
-  hash = (hash ^ tail) * kMix;
-  // The bytes reach the high bits most; a final mix spreads them over all,
-  // so the table can use the low bits as the slot index.
-  hash ^= hash >> 33;
-  hash *= 0xff51afd7ed558ccdull;
-  hash ^= hash >> 33;
-  return hash;
+  return HashOfBytes(name, ShortKeyOf(name));
 }
 
 // The slot holding `name`, or the empty slot where it would go.

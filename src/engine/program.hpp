@@ -191,8 +191,6 @@ public:
   const TVornOp& operator[](size_t index) const noexcept { return data_[index]; }
   TVornOp& back() noexcept { return data_[size_ - 1]; }
   const TVornOp& back() const noexcept { return data_[size_ - 1]; }
-  const TVornOp* begin() const noexcept { return data_; }
-  const TVornOp* end() const noexcept { return data_ + size_; }
 
   // A new op at the end, as a default op is.
   [[gnu::always_inline]] TVornOp& emplace_back() {

@@ -44,8 +44,6 @@ constexpr int kNameScanDepth = 8;
 constexpr size_t kShownBytes = 4000;
 constexpr size_t kShownScriptBytes = 1 << 16;
 
-constexpr std::string_view kOutOfMemory = "MemoryError: out of memory";
-
 // Native stack for each run: far more than either reading needs for the
 // nesting bound in any build. The host reserves per level what the compiled
 // engine needs in a release build; sanitizer builds have frames many times
@@ -239,8 +237,8 @@ TRunResult RunBy(TVornReading reading, std::string_view script,
 #ifdef VORN_FUZZING
   run.BudgetSpent = runtime.StepBudget == 0;
 #endif
-  // Asked of the runtime, not found in the output: the message may come
-  // after the bytes kept of it.
+  // Asked of the runtime: the message may come after the bytes of the
+  // output that are kept.
   run.OutOfMemory = runtime.StopReason() == TVornStop::Memory;
   if (runtime.Depth != 0) run.LeftBehind += "depth " + std::to_string(runtime.Depth) + "; ";
   if (!runtime.Frames.empty())
@@ -253,10 +251,6 @@ TRunResult RunBy(TVornReading reading, std::string_view script,
     run.Variables.push_back(entry ? Described(entry->Value) : "(none)");
   }
   return run;
-}
-
-bool RanOutOfMemory(const TRunResult& run) {
-  return run.OutOfMemory || run.Output.find(kOutOfMemory) != std::string::npos;
 }
 
 bool SameOutput(const TRunResult& a, const TRunResult& b) {
@@ -300,7 +294,7 @@ TVerdict CompareReadings(std::string_view script) {
     verdict.Report = "a run spent its step budget";
     return verdict;
   }
-  if (RanOutOfMemory(compiled) || RanOutOfMemory(reference)) {
+  if (compiled.OutOfMemory || reference.OutOfMemory) {
     verdict.Kind = TVerdict::Skipped;
     verdict.Report = "a run ran out of memory";
     return verdict;

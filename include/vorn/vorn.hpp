@@ -355,8 +355,26 @@ template <class R> void SetResult(WordFrame& frame, R&& result) {
 template <class Function, class Shape, class Indices> struct TypedWord;
 template <class Function, class R, class... A, size_t... I>
 struct TypedWord<Function, WordShape<R, A...>, std::index_sequence<I...>> {
-  static constexpr WordSignature Signature = {
-      static_cast<uint8_t>(sizeof...(A)), {OperandSlot<A>()...}, ResultSlot<R>()};
+  static constexpr bool kTakesInts = sizeof...(A) <= 2 &&
+                                     ((OperandSlot<A>() == WordSlot::Int) && ...) &&
+                                     (std::is_void_v<R> || kIsInteger<Bare<R>>);
+  static int32_t InvokeInts(void* function, int32_t left, int32_t right) {
+    const int32_t operands[2] = {left, right};
+    (void)operands;
+    if constexpr (!kTakesInts) {
+      (void)function;
+      return 0;
+    } else if constexpr (std::is_void_v<R>) {
+      (*static_cast<Function*>(function))(static_cast<Bare<A>>(operands[I])...);
+      return 0;
+    } else {
+      return CheckedInt((*static_cast<Function*>(function))(static_cast<Bare<A>>(operands[I])...));
+    }
+  }
+  static constexpr WordSignature Signature = {static_cast<uint8_t>(sizeof...(A)),
+                                              {OperandSlot<A>()...},
+                                              ResultSlot<R>(),
+                                              kTakesInts ? &InvokeInts : nullptr};
   static void Invoke(void* function, WordFrame& frame) {
     Function& call = *static_cast<Function*>(function);
     if constexpr (std::is_void_v<R>)

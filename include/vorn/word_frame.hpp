@@ -42,11 +42,18 @@ struct WordFrame {
 
 // The word's function (an object of the host's), called with its frame.
 using WordInvoke = void (*)(void* function, WordFrame& frame);
+// The same function for a word of at most two integer operands whose result
+// is nothing or an integer: the operands and the result pass in registers,
+// with no frame between. An operand the word does not take is given as 0;
+// a word with no result returns 0.
+using WordIntsInvoke = int32_t (*)(void* function, int32_t left, int32_t right);
 
 struct WordSignature {
   uint8_t Operands;
   WordSlot Kinds[kMaxWordOperands];
   WordSlot Result;
+  // Null unless the word is of the shape WordIntsInvoke calls.
+  WordIntsInvoke Ints;
 };
 
 } // namespace vorn::detail

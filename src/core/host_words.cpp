@@ -71,6 +71,7 @@ TVornHostWord TypedHostWordOf(std::string_view name, const detail::WordSignature
   word.Pops = signature.Operands;
   word.Pushes = signature.Result == detail::WordSlot::None ? 0 : 1;
   word.Typed = invoke;
+  word.Ints = signature.Ints;
   std::copy(signature.Kinds, signature.Kinds + signature.Operands, word.Kinds);
   word.Result = signature.Result;
   return word;

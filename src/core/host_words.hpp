@@ -118,6 +118,9 @@ struct TVornHostWord {
   // The typed form: what each operand converts to, left first, and what
   // its result is (a typed word gives at most one).
   detail::WordInvoke Typed = nullptr;
+  // The same function with its operands and result in registers, for a
+  // word of that shape (see detail::WordIntsInvoke); else null.
+  detail::WordIntsInvoke Ints = nullptr;
   detail::WordSlot Kinds[kMaxHostOperands] = {};
   detail::WordSlot Result = detail::WordSlot::None;
   // The host's object that either form calls.

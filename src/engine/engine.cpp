@@ -50,6 +50,14 @@ private:
   uint32_t lift_;
 };
 
+// A typed word's call whose operands and result pass in registers
+// (TVornHostWord::Ints), its operands converted and off the stack.
+struct TIntsCall {
+  const TVornHostSite* Site;
+  const TVornHostWord* Word;
+  int32_t Left, Right;
+};
+
 class TEngine {
 public:
   TEngine(TVornRuntime& runtime, const TVornProgram& program, size_t floor, size_t& base)
@@ -92,6 +100,10 @@ private:
   template <size_t Pops, TVornSource Left, TVornSource Right>
   TStep CallTypedForm(const TVornOp* pc);
   [[gnu::noinline]] TStep CallTypedOp(const TVornOp* pc);
+  template <TVornOpCode Code> bool IntsOperands(const TVornOp* pc, TIntsCall& call);
+  TStep CallInts(const TVornOp* pc, const TIntsCall& call);
+  TStep IntsCallFailed(const TVornHostWord& word);
+  TStep DeliverInt(const TVornOp* pc, const TVornHostSite& site, int32_t result);
   template <TVornSource Source, size_t OnStack>
   const TVornObject& TypedOperand(const TVornHostSite& site, size_t index);
   void ReportSite(const TVornOp* pc);
@@ -580,6 +592,121 @@ template <size_t Pops, TVornSource Left, TVornSource Right>
   return FinishTyped(pc, site, word, call, onStack);
 }
 
+// The integer conversion of a typed word's operand that is no block.
+[[gnu::always_inline]] inline int32_t IntOperand(const TVornObject& operand) {
+  return operand.Kind == vkInt ? operand.IntValue : PlainAsInt(operand);
+}
+
+// Where a typed call's operands come from, by its op.
+struct TTypedForm {
+  size_t Pops;
+  TVornSource Left, Right;
+};
+constexpr TTypedForm TypedFormOf(TVornOpCode code) {
+  switch (code) {
+  case TVornOpCode::TypedCall_0: return {0, kFromStack, kFromStack};
+  case TVornOpCode::TypedCall_S: return {1, kFromStack, kFromStack};
+  case TVornOpCode::TypedCall_L: return {1, kFromLiteral, kFromStack};
+  case TVornOpCode::TypedCall_V: return {1, kFromVariable, kFromStack};
+  case TVornOpCode::TypedCall_SS: return {2, kFromStack, kFromStack};
+  case TVornOpCode::TypedCall_SL: return {2, kFromStack, kFromLiteral};
+  case TVornOpCode::TypedCall_SV: return {2, kFromStack, kFromVariable};
+  case TVornOpCode::TypedCall_LL: return {2, kFromLiteral, kFromLiteral};
+  case TVornOpCode::TypedCall_LV: return {2, kFromLiteral, kFromVariable};
+  case TVornOpCode::TypedCall_VL: return {2, kFromVariable, kFromLiteral};
+  default: return {2, kFromVariable, kFromVariable};
+  }
+}
+
+// The operands of a typed call of form `Code` into `call`, converted as
+// CallTypedForm converts them, when its word takes them in registers and no
+// operand is a block; else false, and nothing done.
+template <TVornOpCode Code>
+[[gnu::always_inline]] inline bool TEngine::IntsOperands(const TVornOp* pc, TIntsCall& call) {
+  constexpr TTypedForm form = TypedFormOf(Code);
+  constexpr size_t onStack =
+      form.Pops == 0 ? 0 : (form.Left == kFromStack) + (form.Pops == 2 && form.Right == kFromStack);
+  const TVornHostSite& site = program_->HostSites[static_cast<size_t>(pc->A.IntValue)];
+  const TVornHostWord& word = rt_.HostWords->At(site.Word);
+  // (A word of the general form has no Ints.)
+  if (!word.Ints) [[unlikely]]
+    return false;
+  call.Site = &site;
+  call.Word = &word;
+  call.Left = call.Right = 0;
+  if constexpr (form.Pops >= 1) {
+    const TVornObject& left = TypedOperand<form.Left, onStack>(site, 0);
+    if constexpr (form.Pops == 2) {
+      const TVornObject& right = TypedOperand<form.Right, onStack>(site, 1);
+      if (left.Kind == vkBlock || right.Kind == vkBlock) [[unlikely]]
+        return false;
+      call.Right = IntOperand(right);
+    } else if (left.Kind == vkBlock) [[unlikely]] {
+      return false;
+    }
+    call.Left = IntOperand(left);
+  }
+  for (size_t i = 0; i < onStack; ++i)
+    stack_.DropBack();
+  return true;
+}
+
+// Calls the word of `call`, and delivers its result as FinishTyped does.
+[[gnu::always_inline]] inline TStep TEngine::CallInts(const TVornOp* pc, const TIntsCall& call) {
+  const TVornHostWord& word = *call.Word;
+  const uint32_t lift = call.Site->Lift;
+  int32_t result;
+  // The function may run code, counted with the runs around the op.
+  rt_.Depth += lift;
+  try {
+    result = word.Ints(word.Function.get(), call.Left, call.Right);
+  } catch (...) {
+    rt_.Depth -= lift;
+    return IntsCallFailed(word);
+  }
+  rt_.Depth -= lift;
+  if (!rt_.Stopping()) [[likely]] {
+    if (pc->Kind == kStoresOnly) {
+      Variable(pc->C).Value.SetInt(result);
+      return TStep::Delivered;
+    }
+    if (pc->Kind == kPushesResult) {
+      if (call.Site->Pushes > 0) stack_.Push(TVornObject(result));
+      return TStep::Delivered;
+    }
+  }
+  return DeliverInt(pc, *call.Site, result);
+}
+
+// A word of CallInts threw: out of memory goes on up, anything else is the
+// word's error.
+[[gnu::noinline]] TStep TEngine::IntsCallFailed(const TVornHostWord& word) {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    ReportHostError(rt_, word, HostExceptionMessage());
+  }
+  return TStep::EndsRun;
+}
+
+// CallInts's result where the op does not store it alone, or the runtime
+// stops after the call.
+[[gnu::noinline]] TStep TEngine::DeliverInt(const TVornOp* pc, const TVornHostSite& site,
+                                            int32_t result) {
+  const bool stopping = rt_.Stopping();
+  if (pc->Kind == kPushesResult || stopping) {
+    if (site.Pushes > 0) stack_.Push(TVornObject(result));
+    return stopping ? TStep::RanCode : TStep::Delivered;
+  }
+  if (pc->Kind == kStoresOnly) {
+    Variable(pc->C).Value.SetInt(result);
+    return TStep::Delivered;
+  }
+  return Deliver(*pc, TVornObject(result));
+}
+
 // The op of a typed word's call in one of its forms (out of the op loop,
 // whose code it would only crowd).
 TStep TEngine::CallTypedOp(const TVornOp* pc) {
@@ -736,6 +863,8 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
   VORN_IF_##Role(VORN_LABELS_##Pops(Id))
   static void* const kLabels[] = {VORN_CONTROL_OPS(VORN_LABEL) VORN_WORDS(VORN_LABELS)};
   static_assert(std::size(kLabels) == static_cast<size_t>(TVornOpCode::Count));
+  TStep typedStep;
+  TIntsCall intsCall;
 #undef VORN_LABELS
 #undef VORN_LABELS_2
 #undef VORN_LABELS_1
@@ -853,10 +982,22 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
     case TStep::RanCode: PushHeldBack(pc, /*stopped=*/true); return Unwind(pc->Scope);
     default: ++pc; VORN_NEXT;
     }
-#define VORN_TYPED_CALL_LABEL(Code) op_##Code:
+    // A typed word's call: each form reads its operands, and a word that
+    // takes them in registers is called here; any other goes out of line.
+#define VORN_TYPED_CALL_LABEL(Code)                                                                \
+  op_##Code : if (IntsOperands<TVornOpCode::Code>(pc, intsCall)) goto ints_call;                   \
+  typedStep = CallTypedOp(pc);                                                                     \
+  goto typed_step;
     VORN_TYPED_CALL_FORMS(VORN_TYPED_CALL_LABEL)
 #undef VORN_TYPED_CALL_LABEL
-    switch (CallTypedOp(pc)) {
+  ints_call:
+    typedStep = CallInts(pc, intsCall);
+    if (typedStep == TStep::Delivered) [[likely]] {
+      ++pc;
+      VORN_NEXT;
+    }
+  typed_step:
+    switch (typedStep) {
     case TStep::EndsRun: goto ends_run;
     case TStep::RanCode: PushHeldBack(pc, /*stopped=*/true); return Unwind(pc->Scope);
     default: ++pc; VORN_NEXT;

@@ -56,6 +56,28 @@ TEST(EmbedInterrupt, BeforeARunRefusesIt) {
   EXPECT_EQ(host.runtime.Call(Value::Block("4")).Ended, Ending::Interrupted);
 }
 
+// A word that interrupts its own run: the run ends right after the word,
+// with its result on top, wherever the op would have delivered it.
+TEST(EmbedInterrupt, FromInsideATypedWordEndsTheRunAfterIt) {
+  CapturingHost host;
+  Runtime& runtime = host.runtime;
+  runtime.DefineWord("halt", [&runtime](int32_t value) {
+    runtime.Interrupt();
+    return value + 1;
+  });
+  runtime.SetVariable("four", 4);
+  for (const char* script :
+       {"x 4 halt = ; \"never\" println 0", "4 halt \"never\" println 0", "x four $ halt = ; 0",
+        "{ 4 halt ; \"never\" println } ! 0", "{ \"never\" println } four $ halt if 0"}) {
+    RunResult result = runtime.Run(script);
+    EXPECT_EQ(result.Ended, Ending::Interrupted) << script;
+    EXPECT_EQ(result.Status, 5) << script;
+    EXPECT_EQ(host.Take(), "") << script;
+    EXPECT_TRUE(runtime.GetVariable("x").IsNull()) << script;
+    runtime.Restart();
+  }
+}
+
 TEST(EmbedRestart, KeepsOrDropsTheVariables) {
   CapturingHost host;
   Runtime& runtime = host.runtime;

@@ -153,6 +153,13 @@ TEST_F(TypedWords, RedefiningSwitchesBetweenTheForms) {
   EXPECT_THROW(runtime.DefineWord("nop", [] { return 1; }), std::invalid_argument);
   EXPECT_THROW(runtime.DefineWord("while", [] {}), std::invalid_argument);
   EXPECT_EQ(runtime.RunText("f $ !"), -5);
+  // Integers pass to a word like this one without a frame; texts never do.
+  runtime.DefineWord("minus", [](std::string_view left, std::string_view right) {
+    return std::string(left) + std::string(right);
+  });
+  EXPECT_EQ(runtime.RunText("f $ ! g $ ! +"), 197);
+  runtime.DefineWord("minus", [](int32_t left, int32_t right) { return left * right; });
+  EXPECT_EQ(runtime.RunText("f $ ! g $ ! +"), 66);
 }
 
 // Each definition owns its function object, and the runtime destroys it.

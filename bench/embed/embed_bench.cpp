@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
   // The same words written as typed functions.
   runtime.DefineWord("add", [](int32_t left, int32_t right) { return left + right; });
   runtime.DefineWord("none", [] {});
+  // A typed word of floating operands, which pass in a frame.
+  runtime.DefineWord("fadd", [](double left, double right) { return left + right; });
   runtime.SetVariable("a", 3);
   runtime.SetVariable("b", 4);
   auto loopCost = [&](const std::string& body) {
@@ -120,12 +122,14 @@ int main(int argc, char** argv) {
   TFigure bare = loopCost("nothing");
   TFigure typed = loopCost("x a $ b $ add = ;");
   TFigure typedBare = loopCost("none");
+  TFigure framed = loopCost("x a $ b $ fadd = ;");
   Report("loop pass, empty body", empty);
   Report("loop pass with x a $ b $ + = ;", builtin);
   Report("loop pass with x a $ b $ plus = ; (host word)", host);
   Report("loop pass with nothing (host word, no operands)", bare);
   Report("loop pass with x a $ b $ add = ; (typed word)", typed);
   Report("loop pass with none (typed word, no operands)", typedBare);
+  Report("loop pass with x a $ b $ fadd = ; (doubles)", framed);
   double builtinWord = builtin.Median - empty.Median;
   double hostWord = host.Median - empty.Median;
   std::printf("\nbody cost: built-in %.1f ns, host word %.1f ns, ratio %.2f\n", builtinWord,
@@ -135,5 +139,6 @@ int main(int argc, char** argv) {
   std::printf("typed word: %.1f ns, ratio to the built-in %.2f\n", typedWord,
               typedWord / builtinWord);
   std::printf("a typed word with no operands: %.1f ns\n", typedBare.Median - empty.Median);
+  std::printf("a typed word of floating operands: %.1f ns\n", framed.Median - empty.Median);
   return 0;
 }

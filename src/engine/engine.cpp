@@ -50,6 +50,31 @@ private:
   uint32_t lift_;
 };
 
+// Where a typed call's operands come from, by its op.
+struct TTypedForm {
+  size_t Pops;
+  TVornSource Left, Right;
+  // How many of them are on the stack (the left ones).
+  constexpr size_t OnStack() const {
+    return Pops == 0 ? 0 : (Left == kFromStack) + (Pops == 2 && Right == kFromStack);
+  }
+};
+constexpr TTypedForm TypedFormOf(TVornOpCode code) {
+  switch (code) {
+  case TVornOpCode::TypedCall_0: return {0, kFromStack, kFromStack};
+  case TVornOpCode::TypedCall_S: return {1, kFromStack, kFromStack};
+  case TVornOpCode::TypedCall_L: return {1, kFromLiteral, kFromStack};
+  case TVornOpCode::TypedCall_V: return {1, kFromVariable, kFromStack};
+  case TVornOpCode::TypedCall_SS: return {2, kFromStack, kFromStack};
+  case TVornOpCode::TypedCall_SL: return {2, kFromStack, kFromLiteral};
+  case TVornOpCode::TypedCall_SV: return {2, kFromStack, kFromVariable};
+  case TVornOpCode::TypedCall_LL: return {2, kFromLiteral, kFromLiteral};
+  case TVornOpCode::TypedCall_LV: return {2, kFromLiteral, kFromVariable};
+  case TVornOpCode::TypedCall_VL: return {2, kFromVariable, kFromLiteral};
+  default: return {2, kFromVariable, kFromVariable};
+  }
+}
+
 // A typed word's call whose operands and result pass in registers
 // (TVornHostWord::Ints), its operands converted and off the stack.
 struct TIntsCall {
@@ -97,13 +122,12 @@ private:
   TStep CallTyped(const TVornOp* pc, const TVornHostSite& site, const TVornHostWord& word);
   TStep FinishTyped(const TVornOp* pc, const TVornHostSite& site, const TVornHostWord& word,
                     TVornTypedCall& call, size_t onStack);
-  template <size_t Pops, TVornSource Left, TVornSource Right>
-  TStep CallTypedForm(const TVornOp* pc);
+  template <TVornOpCode Code> TStep CallTypedForm(const TVornOp* pc);
   [[gnu::noinline]] TStep CallTypedOp(const TVornOp* pc);
   template <TVornOpCode Code> bool IntsOperands(const TVornOp* pc, TIntsCall& call);
   TStep CallInts(const TVornOp* pc, const TIntsCall& call);
   TStep IntsCallFailed(const TVornHostWord& word);
-  TStep DeliverInt(const TVornOp* pc, const TVornHostSite& site, int32_t result);
+  TStep DeliverTypedResult(const TVornOp* pc, TVornObject&& result);
   template <TVornSource Source, size_t OnStack>
   const TVornObject& TypedOperand(const TVornHostSite& site, size_t index);
   void ReportSite(const TVornOp* pc);
@@ -535,12 +559,8 @@ const TVornOp* TEngine::LoopCheck() {
     stack_.DropBack();
   // The function may run code, counted with the runs around the op.
   if (!call.Run(rt_, word, site.Lift)) return TStep::EndsRun;
-  const bool stopping = rt_.Stopping();
-  if (pc->Kind == kPushesResult || stopping) {
-    if (site.Pushes > 0) stack_.Push(call.TakeResult(word.Result));
-    return stopping ? TStep::RanCode : TStep::Delivered;
-  }
-  if (pc->Kind == kStoresOnly) {
+  if (site.Pushes == 0) return rt_.Stopping() ? TStep::RanCode : TStep::Delivered;
+  if (pc->Kind == kStoresOnly && !rt_.Stopping()) {
     TVornObject& target = Variable(pc->C).Value;
     if (word.Result == detail::WordSlot::Int)
       target.SetInt(call.IntResult());
@@ -548,7 +568,22 @@ const TVornOp* TEngine::LoopCheck() {
       target = call.TakeResult(word.Result);
     return TStep::Delivered;
   }
-  return Deliver(*pc, call.TakeResult(word.Result));
+  return DeliverTypedResult(pc, call.TakeResult(word.Result));
+}
+
+// A typed word's result, delivered as a value word's is; or, when the
+// runtime stops after the call, left on top.
+[[gnu::noinline]] TStep TEngine::DeliverTypedResult(const TVornOp* pc, TVornObject&& result) {
+  const bool stopping = rt_.Stopping();
+  if (pc->Kind == kPushesResult || stopping) {
+    stack_.Push(std::move(result));
+    return stopping ? TStep::RanCode : TStep::Delivered;
+  }
+  if (pc->Kind == kStoresOnly) {
+    Variable(pc->C).Value = std::move(result);
+    return TStep::Delivered;
+  }
+  return Deliver(*pc, std::move(result));
 }
 
 // Operand `index` of a typed word's call whose first `OnStack` operands are
@@ -568,19 +603,19 @@ template <TVornSource Source, size_t OnStack>
 // A typed word's call in one of its forms (see VORN_TYPED_CALL_FORMS): as
 // CallTyped, with where the operands come from known. A word defined again
 // in the general form since, or a block operand, takes the general way.
-template <size_t Pops, TVornSource Left, TVornSource Right>
+template <TVornOpCode Code>
 [[gnu::always_inline]] inline TStep TEngine::CallTypedForm(const TVornOp* pc) {
+  constexpr TTypedForm form = TypedFormOf(Code);
+  constexpr size_t onStack = form.OnStack();
   const TVornHostSite& site = program_->HostSites[static_cast<size_t>(pc->A.IntValue)];
   const TVornHostWord& word = rt_.HostWords->At(site.Word);
   if (word.General) [[unlikely]]
     return CallHost(pc);
-  constexpr size_t onStack =
-      Pops == 0 ? 0 : (Left == kFromStack) + (Pops == 2 && Right == kFromStack);
   TVornTypedCall call;
-  if constexpr (Pops >= 1) {
-    const TVornObject& left = TypedOperand<Left, onStack>(site, 0);
-    if constexpr (Pops == 2) {
-      const TVornObject& right = TypedOperand<Right, onStack>(site, 1);
+  if constexpr (form.Pops >= 1) {
+    const TVornObject& left = TypedOperand<form.Left, onStack>(site, 0);
+    if constexpr (form.Pops == 2) {
+      const TVornObject& right = TypedOperand<form.Right, onStack>(site, 1);
       if (left.Kind == vkBlock || right.Kind == vkBlock) [[unlikely]]
         return CallHost(pc);
       call.Convert(rt_, word.Kinds[1], 1, right);
@@ -597,35 +632,13 @@ template <size_t Pops, TVornSource Left, TVornSource Right>
   return operand.Kind == vkInt ? operand.IntValue : PlainAsInt(operand);
 }
 
-// Where a typed call's operands come from, by its op.
-struct TTypedForm {
-  size_t Pops;
-  TVornSource Left, Right;
-};
-constexpr TTypedForm TypedFormOf(TVornOpCode code) {
-  switch (code) {
-  case TVornOpCode::TypedCall_0: return {0, kFromStack, kFromStack};
-  case TVornOpCode::TypedCall_S: return {1, kFromStack, kFromStack};
-  case TVornOpCode::TypedCall_L: return {1, kFromLiteral, kFromStack};
-  case TVornOpCode::TypedCall_V: return {1, kFromVariable, kFromStack};
-  case TVornOpCode::TypedCall_SS: return {2, kFromStack, kFromStack};
-  case TVornOpCode::TypedCall_SL: return {2, kFromStack, kFromLiteral};
-  case TVornOpCode::TypedCall_SV: return {2, kFromStack, kFromVariable};
-  case TVornOpCode::TypedCall_LL: return {2, kFromLiteral, kFromLiteral};
-  case TVornOpCode::TypedCall_LV: return {2, kFromLiteral, kFromVariable};
-  case TVornOpCode::TypedCall_VL: return {2, kFromVariable, kFromLiteral};
-  default: return {2, kFromVariable, kFromVariable};
-  }
-}
-
 // The operands of a typed call of form `Code` into `call`, converted as
 // CallTypedForm converts them, when its word takes them in registers and no
 // operand is a block; else false, and nothing done.
 template <TVornOpCode Code>
 [[gnu::always_inline]] inline bool TEngine::IntsOperands(const TVornOp* pc, TIntsCall& call) {
   constexpr TTypedForm form = TypedFormOf(Code);
-  constexpr size_t onStack =
-      form.Pops == 0 ? 0 : (form.Left == kFromStack) + (form.Pops == 2 && form.Right == kFromStack);
+  constexpr size_t onStack = form.OnStack();
   const TVornHostSite& site = program_->HostSites[static_cast<size_t>(pc->A.IntValue)];
   const TVornHostWord& word = rt_.HostWords->At(site.Word);
   // (A word of the general form has no Ints.)
@@ -674,8 +687,10 @@ template <TVornOpCode Code>
       if (call.Site->Pushes > 0) stack_.Push(TVornObject(result));
       return TStep::Delivered;
     }
+  } else if (call.Site->Pushes == 0) {
+    return TStep::RanCode;
   }
-  return DeliverInt(pc, *call.Site, result);
+  return DeliverTypedResult(pc, TVornObject(result));
 }
 
 // A word of CallInts threw: out of memory goes on up, anything else is the
@@ -691,37 +706,15 @@ template <TVornOpCode Code>
   return TStep::EndsRun;
 }
 
-// CallInts's result where the op does not store it alone, or the runtime
-// stops after the call.
-[[gnu::noinline]] TStep TEngine::DeliverInt(const TVornOp* pc, const TVornHostSite& site,
-                                            int32_t result) {
-  const bool stopping = rt_.Stopping();
-  if (pc->Kind == kPushesResult || stopping) {
-    if (site.Pushes > 0) stack_.Push(TVornObject(result));
-    return stopping ? TStep::RanCode : TStep::Delivered;
-  }
-  if (pc->Kind == kStoresOnly) {
-    Variable(pc->C).Value.SetInt(result);
-    return TStep::Delivered;
-  }
-  return Deliver(*pc, TVornObject(result));
-}
-
 // The op of a typed word's call in one of its forms (out of the op loop,
 // whose code it would only crowd).
 TStep TEngine::CallTypedOp(const TVornOp* pc) {
   switch (pc->Code) {
-  case TVornOpCode::TypedCall_0: return CallTypedForm<0, kFromStack, kFromStack>(pc);
-  case TVornOpCode::TypedCall_S: return CallTypedForm<1, kFromStack, kFromStack>(pc);
-  case TVornOpCode::TypedCall_L: return CallTypedForm<1, kFromLiteral, kFromStack>(pc);
-  case TVornOpCode::TypedCall_V: return CallTypedForm<1, kFromVariable, kFromStack>(pc);
-  case TVornOpCode::TypedCall_SS: return CallTypedForm<2, kFromStack, kFromStack>(pc);
-  case TVornOpCode::TypedCall_SL: return CallTypedForm<2, kFromStack, kFromLiteral>(pc);
-  case TVornOpCode::TypedCall_SV: return CallTypedForm<2, kFromStack, kFromVariable>(pc);
-  case TVornOpCode::TypedCall_LL: return CallTypedForm<2, kFromLiteral, kFromLiteral>(pc);
-  case TVornOpCode::TypedCall_LV: return CallTypedForm<2, kFromLiteral, kFromVariable>(pc);
-  case TVornOpCode::TypedCall_VL: return CallTypedForm<2, kFromVariable, kFromLiteral>(pc);
-  default: return CallTypedForm<2, kFromVariable, kFromVariable>(pc);
+#define VORN_TYPED_CALL_CASE(Code)                                                                 \
+  case TVornOpCode::Code: return CallTypedForm<TVornOpCode::Code>(pc);
+    VORN_TYPED_CALL_FORMS(VORN_TYPED_CALL_CASE)
+#undef VORN_TYPED_CALL_CASE
+  default: return CallHost(pc);
   }
 }
 

@@ -50,6 +50,12 @@ private:
   uint32_t lift_;
 };
 
+// The integer conversion of a value that is no block, with an integer's
+// own case first: tests and typed words' operands are nearly always one.
+[[gnu::always_inline]] inline int32_t PlainIntOf(const TVornObject& value) {
+  return value.Kind == vkInt ? value.IntValue : PlainAsInt(value);
+}
+
 // Where a typed call's operands come from, by its op.
 struct TTypedForm {
   size_t Pops;
@@ -114,7 +120,7 @@ private:
   TStep Deliver(const TVornOp& op, TVornObject&& result);
   // Where a test folded into an op goes, by its result (never a block).
   static TStep Test(const TVornOp& op, const TVornObject& result) {
-    bool zero = (result.Kind == vkInt ? result.IntValue : PlainAsInt(result)) == 0;
+    bool zero = PlainIntOf(result) == 0;
     if (op.Kind == kJumpsIfZero) return zero ? TStep::Jumps : TStep::Delivered;
     return zero ? TStep::Delivered : TStep::JumpsBack;
   }
@@ -627,11 +633,6 @@ template <TVornOpCode Code>
   return FinishTyped(pc, site, word, call, onStack);
 }
 
-// The integer conversion of a typed word's operand that is no block.
-[[gnu::always_inline]] inline int32_t IntOperand(const TVornObject& operand) {
-  return operand.Kind == vkInt ? operand.IntValue : PlainAsInt(operand);
-}
-
 // The operands of a typed call of form `Code` into `call`, converted as
 // CallTypedForm converts them, when its word takes them in registers and no
 // operand is a block; else false, and nothing done.
@@ -653,11 +654,11 @@ template <TVornOpCode Code>
       const TVornObject& right = TypedOperand<form.Right, onStack>(site, 1);
       if (left.Kind == vkBlock || right.Kind == vkBlock) [[unlikely]]
         return false;
-      call.Right = IntOperand(right);
+      call.Right = PlainIntOf(right);
     } else if (left.Kind == vkBlock) [[unlikely]] {
       return false;
     }
-    call.Left = IntOperand(left);
+    call.Left = PlainIntOf(left);
   }
   for (size_t i = 0; i < onStack; ++i)
     stack_.DropBack();
@@ -687,9 +688,8 @@ template <TVornOpCode Code>
       if (call.Site->Pushes > 0) stack_.Push(TVornObject(result));
       return TStep::Delivered;
     }
-  } else if (call.Site->Pushes == 0) {
-    return TStep::RanCode;
   }
+  if (call.Site->Pushes == 0) return rt_.Stopping() ? TStep::RanCode : TStep::Delivered;
   return DeliverTypedResult(pc, TVornObject(result));
 }
 

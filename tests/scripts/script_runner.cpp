@@ -94,6 +94,22 @@ struct Invocation {
   bool UnderWine = false;
 };
 
+// Wine now and then ends a process it is still starting with status 1 (seen
+// in the first seconds after a new prefix is made, while its background
+// programs come and go): no byte on either stream, in a few milliseconds,
+// whatever the script. vorn itself writes a
+// message whenever it fails before running a script, so this shape is not
+// one of its answers unless the case expects it; under Wine only, such a run
+// is started again, a bounded number of times, and each retry is reported.
+constexpr int kWineStartRetries = 2;
+
+bool LooksLikeWineStartFailure(const ProcessResult& result, const ScriptCase& scriptCase,
+                               int expectedStatus) {
+  bool expected = expectedStatus == 1 && scriptCase.ExpectedOutput.empty();
+  return !expected && result.StartError.empty() && !result.TimedOut && result.Signal == 0 &&
+         result.ExitStatus == 1 && result.Stdout.empty() && result.Stderr.empty();
+}
+
 class ScriptCaseTest : public testing::Test {
 public:
   ScriptCaseTest(Invocation vorn, std::string caseFile, ScriptCase scriptCase)
@@ -103,15 +119,22 @@ public:
     // Points the report at the case, not at this file.
     testing::ScopedTrace where(CaseFilePath.c_str(), Case.Line,
                                "script: \"" + EscapeForDisplay(Case.Script) + "\"");
+    int expectedStatus = Vorn.UnderWine && Case.ExpectedStatusUnderWine
+                             ? *Case.ExpectedStatusUnderWine
+                             : Case.ExpectedStatus;
     ProcessResult result = RunCase(Vorn.Words, Case);
+    for (int retry = 1; Vorn.UnderWine && retry <= kWineStartRetries &&
+                        LooksLikeWineStartFailure(result, Case, expectedStatus);
+         ++retry) {
+      std::cout << "note: status 1 with no output under Wine; started again (" << retry << " of "
+                << kWineStartRetries << ")\n";
+      result = RunCase(Vorn.Words, Case);
+    }
     ASSERT_EQ(result.StartError, "");
     ASSERT_FALSE(result.TimedOut) << "still running after " << CaseTimeout.count() << " s";
     ASSERT_EQ(result.Signal, 0) << "ended by a signal";
     EXPECT_TRUE(result.Stdout == Case.ExpectedOutput)
         << DescribeOutputDifference(Case.ExpectedOutput, result.Stdout);
-    int expectedStatus = Vorn.UnderWine && Case.ExpectedStatusUnderWine
-                             ? *Case.ExpectedStatusUnderWine
-                             : Case.ExpectedStatus;
     EXPECT_EQ(result.ExitStatus, expectedStatus) << "exit status";
     // vorn writes nothing at all to standard error.
     EXPECT_EQ(EscapeForDisplay(result.Stderr), "") << "standard error";

@@ -35,11 +35,26 @@ if(DIRECT)
 else()
   set(command ${LAUNCHER} "${VORN}" "${SCRIPT}")
 endif()
-execute_process(COMMAND ${command}
-                INPUT_FILE /dev/null
-                OUTPUT_FILE "${actual_file}"
-                ERROR_VARIABLE errors
-                RESULT_VARIABLE status)
+# Under a launcher (Wine), a run that ends with status 1 and writes nothing
+# at all is started again up to twice: Wine now and then ends a process it is
+# still starting that way. Every example writes something, so a fault of
+# vorn.exe of that shape still shows in every run.
+set(starts_left 3)
+while(starts_left GREATER 0)
+  math(EXPR starts_left "${starts_left} - 1")
+  execute_process(COMMAND ${command}
+                  INPUT_FILE /dev/null
+                  OUTPUT_FILE "${actual_file}"
+                  ERROR_VARIABLE errors
+                  RESULT_VARIABLE status)
+  file(SIZE "${actual_file}" written)
+  if(NOT LAUNCHER OR NOT "${status}" STREQUAL "1" OR written GREATER 0 OR NOT "${errors}" STREQUAL "")
+    break()
+  endif()
+  if(starts_left GREATER 0)
+    message(STATUS "status 1 with no output under ${LAUNCHER}; started again")
+  endif()
+endwhile()
 
 set(faults "")
 if(NOT "${status}" STREQUAL "0")

@@ -68,15 +68,32 @@ describe_end() {
   fi
 }
 
+# Under Wine (VORN_UNDER_WINE=1), true for a run that ended with status 1
+# and wrote nothing at all where another status is expected: Wine now and
+# then ends a process it is still starting that way, and check_run starts
+# such a run again, up to twice. A fault of vorn of that shape still fails,
+# since every start shows it.
+wine_start_failed() {
+  local status=$1 expected_status=$2 out=$3 err=$4
+  [[ ${VORN_UNDER_WINE:-0} == 1 && $status -eq 1 && $expected_status -ne 1 && ! -s $out && ! -s $err ]]
+}
+
 # check_run NAME SECONDS EXPECTED_STATUS EXPECTED_OUTPUT_FILE -- ARGS...
 # Runs vorn with ARGS (stdin from /dev/null unless ARGS redirect it through
 # the INPUT variable), then compares status, output and standard error.
 check_run() {
   local name=$1 seconds=$2 expected_status=$3 expected_output=$4
   shift 5
-  local out=$WORK/out err=$WORK/err status
-  timeout -k 5 "$seconds" "$VORN" "$@" <"${INPUT:-/dev/null}" >"$out" 2>"$err"
-  status=$?
+  local out=$WORK/out err=$WORK/err status starts=0
+  while :; do
+    timeout -k 5 "$seconds" "$VORN" "$@" <"${INPUT:-/dev/null}" >"$out" 2>"$err"
+    status=$?
+    starts=$((starts + 1))
+    if [[ $starts -gt 2 ]] || ! wine_start_failed "$status" "$expected_status" "$out" "$err"; then
+      break
+    fi
+    echo "note: $name: status 1 with no output under Wine; started again"
+  done
   local ok=1
   if [[ $status -ne $expected_status ]]; then
     fail "$name: $(describe_end "$status"), expected status $expected_status"

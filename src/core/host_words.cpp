@@ -91,6 +91,16 @@ void ReportHostError(TVornRuntime& runtime, const TVornHostWord& word, std::stri
   runtime.ReportError(TVornMessage::HostError, word.Name + ": " + std::string(message));
 }
 
+void ReportTypedWordThrow(TVornRuntime& runtime, const TVornHostWord& word) {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    ReportHostError(runtime, word, HostExceptionMessage());
+  }
+}
+
 void TVornTypedCall::SetText(detail::WordFrame& frame, const char* data, size_t size) {
   TVornTypedCall& call = *static_cast<TVornTypedCall*>(frame.Library);
   new (call.Kept() + call.kept_) TVornText(std::string_view(data, size));

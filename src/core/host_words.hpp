@@ -207,6 +207,9 @@ bool IsHostWordName(std::string_view name);
 std::string HostExceptionMessage();
 // Writes and reports a word's error, which ends the innermost run.
 void ReportHostError(TVornRuntime& runtime, const TVornHostWord& word, std::string_view message);
+// Called while handling what a typed word's function threw: running out of
+// memory goes on up; anything else is the word's error, written and reported.
+void ReportTypedWordThrow(TVornRuntime& runtime, const TVornHostWord& word);
 
 // One call of a typed word: the frame its function reads its operands from
 // and writes its result to, and the texts they are kept in meanwhile.
@@ -233,12 +236,9 @@ public:
     runtime.Depth += lift;
     try {
       word.Typed(word.Function.get(), frame_);
-    } catch (const std::bad_alloc&) {
-      runtime.Depth -= lift;
-      throw;
     } catch (...) {
-      ReportHostError(runtime, word, HostExceptionMessage());
       runtime.Depth -= lift;
+      ReportTypedWordThrow(runtime, word);
       return false;
     }
     runtime.Depth -= lift;
@@ -264,9 +264,7 @@ inline void TVornTypedCall::Convert(TVornRuntime& runtime, detail::WordSlot kind
                                     const TVornObject& operand) {
   detail::WordValue& slot = frame_.Operands[index];
   switch (kind) {
-  case detail::WordSlot::Int:
-    slot.Int = operand.Kind == vkInt ? operand.IntValue : operand.AsInt(runtime);
-    break;
+  case detail::WordSlot::Int: slot.Int = operand.AsInt(runtime); break;
   case detail::WordSlot::Float: slot.Float = static_cast<double>(operand.AsFloat(runtime)); break;
   default: {
     const TVornText* text = new (Kept() + kept_) TVornText(operand.AsString(runtime));

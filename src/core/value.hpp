@@ -77,9 +77,12 @@ double StringAsFloat(const TVornText& text) noexcept;
 
 // Conversions of values that are not blocks; `value.Kind` must not be vkBlock.
 // Inline: the words convert numbers and literals in every step of a loop.
+// An integer, by far the most common, is tested for before the switch: a
+// branch that is nearly always taken costs less than the switch's jump.
 inline int32_t PlainAsInt(const TVornObject& value) noexcept {
+  if (value.Kind == vkInt) [[likely]]
+    return value.IntValue;
   switch (value.Kind) {
-  case vkInt: return value.IntValue;
   case vkFloat: return TruncateToInt(value.FloatValue);
   case vkString: return StringAsInt(value.Text);
   default: return 0;

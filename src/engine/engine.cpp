@@ -50,12 +50,6 @@ private:
   uint32_t lift_;
 };
 
-// The integer conversion of a value that is no block, with an integer's
-// own case first: tests and typed words' operands are nearly always one.
-[[gnu::always_inline]] inline int32_t PlainIntOf(const TVornObject& value) {
-  return value.Kind == vkInt ? value.IntValue : PlainAsInt(value);
-}
-
 // Where a typed call's operands come from, by its op.
 struct TTypedForm {
   size_t Pops;
@@ -120,7 +114,7 @@ private:
   TStep Deliver(const TVornOp& op, TVornObject&& result);
   // Where a test folded into an op goes, by its result (never a block).
   static TStep Test(const TVornOp& op, const TVornObject& result) {
-    bool zero = PlainIntOf(result) == 0;
+    bool zero = PlainAsInt(result) == 0;
     if (op.Kind == kJumpsIfZero) return zero ? TStep::Jumps : TStep::Delivered;
     return zero ? TStep::Delivered : TStep::JumpsBack;
   }
@@ -654,15 +648,22 @@ template <TVornOpCode Code>
       const TVornObject& right = TypedOperand<form.Right, onStack>(site, 1);
       if (left.Kind == vkBlock || right.Kind == vkBlock) [[unlikely]]
         return false;
-      call.Right = PlainIntOf(right);
+      call.Right = PlainAsInt(right);
     } else if (left.Kind == vkBlock) [[unlikely]] {
       return false;
     }
-    call.Left = PlainIntOf(left);
+    call.Left = PlainAsInt(left);
   }
   for (size_t i = 0; i < onStack; ++i)
     stack_.DropBack();
   return true;
+}
+
+// A word of CallInts threw (out of the op loop, whose code it would only
+// crowd).
+[[gnu::noinline]] TStep TEngine::IntsCallFailed(const TVornHostWord& word) {
+  ReportTypedWordThrow(rt_, word);
+  return TStep::EndsRun;
 }
 
 // Calls the word of `call`, and delivers its result as FinishTyped does.
@@ -691,19 +692,6 @@ template <TVornOpCode Code>
   }
   if (call.Site->Pushes == 0) return rt_.Stopping() ? TStep::RanCode : TStep::Delivered;
   return DeliverTypedResult(pc, TVornObject(result));
-}
-
-// A word of CallInts threw: out of memory goes on up, anything else is the
-// word's error.
-[[gnu::noinline]] TStep TEngine::IntsCallFailed(const TVornHostWord& word) {
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (...) {
-    ReportHostError(rt_, word, HostExceptionMessage());
-  }
-  return TStep::EndsRun;
 }
 
 // The op of a typed word's call in one of its forms (out of the op loop,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <new>
 #include <string>
 #include <thread>
@@ -175,6 +176,39 @@ TEST(EmbedMemoryCap, StopsWhatEachWayOfTakingMemoryTakes) {
     // What the values held is freed; stacks keep the room they grew to.
     EXPECT_LT(host.runtime.MemoryInUse(), kCap) << c.What;
     EXPECT_EQ(host.runtime.RunText("2 3 *"), 6) << c.What;
+  }
+}
+
+// A host word that runs out of memory stops the runtime as the language's
+// own words do, whichever way it is called; it is never the word's error.
+TEST(EmbedMemoryCap, AWordThatRunsOutStopsTheRuntime) {
+  struct Case {
+    const char* What;
+    std::function<void(Runtime&)> Define;
+  };
+  for (const Case& c : {
+           Case{"integer operands (in registers)",
+                [](Runtime& r) {
+                  r.DefineWord("grab", [](int32_t) -> int32_t { throw std::bad_alloc(); });
+                }},
+           Case{"a text operand (in a frame)",
+                [](Runtime& r) {
+                  r.DefineWord("grab", [](std::string_view) -> int32_t { throw std::bad_alloc(); });
+                }},
+           Case{"the general form",
+                [](Runtime& r) {
+                  r.DefineWord("grab", 1, 1, [](WordCall&) { throw std::bad_alloc(); });
+                }},
+       }) {
+    CapturingHost host;
+    c.Define(host.runtime);
+    for (const char* script : {"x 1 grab = ; 0", "1 grab \"never\" println 0", "{ 1 grab } ! 0"}) {
+      RunResult result = host.runtime.Run(script);
+      EXPECT_EQ(result.Ended, Ending::OutOfMemory) << c.What << ": " << script;
+      EXPECT_TRUE(host.runtime.Stopped()) << c.What << ": " << script;
+      EXPECT_EQ(host.Take().find("never"), std::string::npos) << c.What << ": " << script;
+      host.runtime.Restart();
+    }
   }
 }
 

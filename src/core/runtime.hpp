@@ -7,6 +7,7 @@
 // layers above (src/engine); this is only their shared state.
 #pragma once
 
+#include "core/growable_array.hpp"
 #include "core/limits.hpp"
 #include "core/literal_cache.hpp"
 #include "core/memory_account.hpp"
@@ -57,56 +58,10 @@ struct TVornFrame {
 
 // The frames of the runs in progress, innermost last. Entering and leaving a
 // run is the engine's most frequent step, so pushing a frame is a store and
-// a bump while there is room.
-class TVornFrameStack {
-public:
-  TVornFrameStack() = default;
-  TVornFrameStack(const TVornFrameStack&) = delete;
-  TVornFrameStack& operator=(const TVornFrameStack&) = delete;
-  ~TVornFrameStack() {
-    while (!empty())
-      pop_back();
-    CreditMemory(capacity_ * kChargedFrameBytes);
-    std::free(data_);
-  }
-
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  TVornFrame& back() { return data_[size_ - 1]; }
-  TVornFrame& operator[](size_t index) { return data_[index]; }
-  // Makes room for `count` more frames, so that pushing them cannot fail.
-  void reserve_more(size_t count) {
-    while (capacity_ - size_ < count)
-      Grow();
-  }
-  [[gnu::always_inline]] void push_back(TVornFrame&& frame) {
-    if (size_ == capacity_) Grow();
-    new (&data_[size_]) TVornFrame(std::move(frame));
-    ++size_;
-  }
-  [[gnu::always_inline]] void pop_back() { data_[--size_].~TVornFrame(); }
-
-private:
-  void Grow() {
-    size_t capacity = capacity_ ? capacity_ * 2 : 256;
-    ChargeMemory((capacity - capacity_) * kChargedFrameBytes);
-    // Frames move bit for bit: their text is only a counted pointer.
-    void* grown = std::realloc(static_cast<void*>(data_), capacity * sizeof(TVornFrame));
-    if (!grown) {
-      CreditMemory((capacity - capacity_) * kChargedFrameBytes);
-      throw std::bad_alloc();
-    }
-    data_ = static_cast<TVornFrame*>(grown);
-    capacity_ = capacity;
-  }
-
-  // A frame and the small text it may hold, for a memory account.
-  static constexpr size_t kChargedFrameBytes = sizeof(TVornFrame) + kChargedTextBytes;
-
-  TVornFrame* data_ = nullptr;
-  size_t size_ = 0;
-  size_t capacity_ = 0;
-};
+// a bump while there is room. A frame and the small text it may hold are
+// charged to the thread's memory account.
+using TVornFrameStack =
+    TVornGrowableArray<TVornFrame, 0, 256, sizeof(TVornFrame) + kChargedTextBytes>;
 
 // Which reading runs a runtime's scripts: the compiled engine, or the plain
 // token-by-token reading that the engine is checked against.

@@ -3,6 +3,7 @@
 
 #include "core/limits.hpp"
 #include "words/stack_words.hpp"
+#include "words/word_rule.hpp"
 
 #include "core/host_words.hpp"
 
@@ -36,7 +37,7 @@ struct TFoldStack {
 #define VORN_FIRST_FORM_0(Id) TVornOpCode::Id
 #define VORN_FIRST_FORM_1(Id) TVornOpCode::Id##_S
 #define VORN_FIRST_FORM_2(Id) TVornOpCode::Id##_SS
-#define VORN_FIRST_FORM(Id, Spelling, Pops, Pushes, Role, Literal, Pure)                           \
+#define VORN_FIRST_FORM(Id, Spelling, Pops, Pushes, Role, ...)                                     \
   VORN_IF_##Role(table[static_cast<size_t>(TVornWord::Id)] = VORN_FIRST_FORM_##Pops(Id);)
 
 constexpr std::array<TVornOpCode, kWordCount> BuildFirstForms() {
@@ -70,18 +71,17 @@ TVornWord WordOfOp(TVornOpCode code) {
 }
 
 // Whether the test of a condition can be folded into the op that computes
-// it (see kJumpsIfZero): a value word's op that pushes its result, whose
-// result is never a block (so testing it runs no code), and whose Arg is
-// free ("/" may use it to end its run).
+// it (see kJumpsIfZero): a value word's op that pushes its result, a result
+// the word makes itself, never a block, so that testing it runs no code.
 bool FoldsJump(const TVornOp& op) {
   TVornWord word = WordOfOp(op.Code);
-  return word != TVornWord::None && op.Kind == kPushesResult && word != TVornWord::Get &&
-         word != TVornWord::Set && word != TVornWord::Divide;
+  return word != TVornWord::None && op.Delivery == kPushesResult &&
+         InfoOf(word).Result == TVornResult::Made;
 }
 
-// The Kind of an op whose result ";" clears at once.
-uint8_t DroppedKind(uint8_t kind) {
-  return kind == kStoresResult ? kStoresOnly : kDropsResult;
+// The Delivery of an op whose result ";" clears at once.
+uint8_t DroppedDelivery(uint8_t delivery) {
+  return delivery == kStoresResult ? kStoresOnly : kDropsResult;
 }
 
 // The op of a value word whose operands come from where `left` and `right`
@@ -145,8 +145,8 @@ bool NamesVariable(const TVornSlot& slot) {
 // read of a variable named by a string literal ("name $").
 bool ReadJustBefore(const TVornOpList& ops, size_t lastOp, const TVornSlot& slot) {
   return !slot.IsLiteral() && !ops.empty() && slot.Producer() == lastOp &&
-         ops.back().Code == FormOf(TVornWord::Get, kFromLiteral, kFromStack) &&
-         ops.back().Kind == kPushesResult && ops.back().A.Kind == vkString &&
+         ops.back().Code == FormOf(kReadWord, kFromLiteral, kFromStack) &&
+         ops.back().Delivery == kPushesResult && ops.back().A.Kind == vkString &&
          ops.back().A.Text.Rep() != nullptr;
 }
 
@@ -164,12 +164,9 @@ bool ReadsInPlace(const TVornOpList& ops, size_t lastOp, const TVornSlot& slot) 
   return slot.IsHeldRead() || ReadJustBefore(ops, lastOp, slot);
 }
 
-// Whether "/" with these operands surely takes the floating path or has a
-// divisor other than 0, so that it cannot end the run.
-bool CannotDivideByZero(const TVornSlot& left, const TVornSlot& right) {
-  if (left.IsLiteral() && left.Value.IsFloat()) return true;
-  if (!right.IsLiteral()) return false;
-  return right.Value.IsFloat() || PlainAsInt(right.Value) != 0;
+// What the compiler knows of an operand: its value when it is a literal.
+const TVornObject* Known(const TVornSlot& slot) {
+  return slot.IsLiteral() ? &slot.Value : nullptr;
 }
 
 } // namespace
@@ -240,7 +237,7 @@ void TVornCompiler::EmitOldestHeldRead() {
   held_[0] = held_[1];
   --heldCount_;
   TVornOp& op = ops_->emplace_back();
-  op.Code = FormOf(TVornWord::Get, kFromLiteral, kFromStack);
+  op.Code = FormOf(kReadWord, kFromLiteral, kFromStack);
   op.Scope = heldLevel_->Scope;
   op.A = slot.TakeName();
   slot.BecomeOnStack(LastOp());
@@ -258,7 +255,7 @@ TVornCompiler::SharedLiteral(std::string_view bytes) {
 }
 
 void TVornCompiler::PatchToHere(size_t op) {
-  (*ops_)[op].Arg = static_cast<int32_t>(ops_->size() - op);
+  (*ops_)[op].Jump = static_cast<int32_t>(ops_->size() - op);
 }
 
 // Records where op `op` of the current level comes from, for hosts told
@@ -335,7 +332,7 @@ void TVornCompiler::NoteHeldBack(const TLevel& level, size_t op, size_t below, b
   }
   // Most words are value words: called straight from here, and "$" of a
   // literal name needs no more than to be held.
-  if (word == TVornWord::Get && HoldsRead(level)) return true;
+  if (word == kReadWord && HoldsRead(level)) return true;
   if (InfoOf(word).Role == TVornRole::Value) {
     ValueWord(level, word);
     return true;
@@ -352,7 +349,7 @@ bool TVornCompiler::Step(TLevel& level) {
   return StepInline(level);
 }
 
-// Whether the op's Kind can deliver its result elsewhere than onto the
+// Whether the op's Delivery can take its result elsewhere than onto the
 // stack (see kPushesResult): a value word's op, or a host word's of one
 // result.
 [[gnu::always_inline]] inline bool TVornCompiler::DeliversByKind(const TVornOp& op) const {
@@ -361,13 +358,13 @@ bool TVornCompiler::Step(TLevel& level) {
 }
 
 // Whether a store of the op's result can be folded into it (see
-// kStoresResult): an op that delivers by its Kind and pushes its result.
+// kStoresResult): an op that delivers by its Delivery and pushes its result.
 bool TVornCompiler::FoldsStore(const TVornOp& op) const {
-  return DeliversByKind(op) && op.Kind == kPushesResult;
+  return DeliversByKind(op) && op.Delivery == kPushesResult;
 }
 
 // Whether the one value on the level's stack was pushed by the last op
-// emitted, one whose Kind can deliver it elsewhere.
+// emitted, one whose Delivery can take it elsewhere.
 [[gnu::always_inline]] inline bool TVornCompiler::ClearsResultOfLastOp(const TLevel& level) const {
   for (const TVornSlot& slot : level.Stack)
     if (!slot.IsLiteral())
@@ -381,12 +378,11 @@ bool TVornCompiler::FoldsStore(const TVornOp& op) const {
   if (level.OnStack == 1 && ClearsResultOfLastOp(level)) {
     // The stack holds only the result of the op just before: that op
     // drops it instead of pushing it.
-    ops_->back().Kind = DroppedKind(ops_->back().Kind);
+    ops_->back().Delivery = DroppedDelivery(ops_->back().Delivery);
   } else if (level.OnStack > 0) {
-    (*ops_)[Emit(TVornOpCode::Clear)].Arg = static_cast<int32_t>(level.Offset);
+    (*ops_)[Emit(TVornOpCode::Clear)].At = level.Offset;
   }
-  level.Stack.clear();
-  level.OnStack = 0;
+  level.Clear();
 }
 
 // A word that is no value word (see ValueWord).
@@ -408,14 +404,14 @@ void TVornCompiler::Word(TLevel& level, TVornWord word) {
 // stack; what lies beneath it is dropped with the run.
 void TVornCompiler::Finish(TLevel& level, bool tokenError) {
   if (heldCount_) EmitHeldReads();
-  if (!level.Stack.empty()) level.Materialise(*ops_, level.Size() - 1);
+  if (!level.Stack.empty()) level.MaterialiseNearTop(*ops_, level.Size() - 1);
   if (tokenError) NoteSite(level, Emit(TVornOpCode::TokenError));
   if (level.Inline) {
     bool drops = level.Kind == TVornFrame::DropResult;
     if (drops && !tokenError && level.OnStack == 1 && ClearsResultOfLastOp(level)) {
       // The one value of a run whose result is dropped was pushed by the op
       // just before: that op drops it instead.
-      ops_->back().Kind = DroppedKind(ops_->back().Kind);
+      ops_->back().Delivery = DroppedDelivery(ops_->back().Delivery);
       level.OnStack = 0;
     }
     // A run that ends with its one result on its stack (or, when the result
@@ -425,12 +421,11 @@ void TVornCompiler::Finish(TLevel& level, bool tokenError) {
       level.ResultProducer = level.Stack.back().Producer();
     if (!kept) {
       size_t leave = Emit(TVornOpCode::Leave);
-      (*ops_)[leave].Kind = level.Kind;
-      (*ops_)[leave].Arg = static_cast<int32_t>(level.Offset);
+      (*ops_)[leave].Run = level.Kind;
+      (*ops_)[leave].At = level.Offset;
     }
     if (guarded_) Emit(TVornOpCode::Exit);
-    for (size_t ending : level.EndingOps)
-      (*ops_)[ending].Arg = static_cast<int32_t>(ops_->size() - ending);
+    program_->Scopes[level.Scope].After = static_cast<uint32_t>(ops_->size());
   } else {
     Emit(TVornOpCode::End);
   }
@@ -459,7 +454,7 @@ inline bool TVornCompiler::StoresByProducer(TLevel& level, size_t first) {
   if (heldCount_) EmitHeldReads();
   if (ops_->empty() || value.Producer() != LastOp() || !FoldsStore(ops_->back())) return false;
   TVornOp& producer = ops_->back();
-  producer.Kind = kStoresResult;
+  producer.Delivery = kStoresResult;
   producer.C = std::move(name.Value.Text);
   level.ReplaceFrom(first, LastOp());
   return true;
@@ -469,8 +464,7 @@ inline bool TVornCompiler::StoresByProducer(TLevel& level, size_t first) {
 // stack gives them.
 [[gnu::noinline]] void TVornCompiler::FillMissingOperands(TLevel& level, size_t pops) {
   if (heldCount_) EmitHeldReads();
-  while (level.Stack.size() < pops)
-    level.Stack.push_front(TVornSlot::OfLiteral(TVornObject()));
+  level.FillTo(pops);
 }
 
 // A pure word on literals that are no blocks (from slot `first`) is worked
@@ -484,9 +478,8 @@ inline bool TVornCompiler::StoresByProducer(TLevel& level, size_t first) {
   level.PushLiteral(fold.Pop());
 }
 
-// Op `op` ("/" whose operands start at slot `first`) may end its run.
+// Op `op` (a word whose operands start at slot `first`) may end its run.
 [[gnu::noinline]] void TVornCompiler::NoteEndingOp(TLevel& level, size_t op, size_t first) {
-  level.EndingOps.push_back(op);
   NoteSite(level, op);
   NoteHeldBack(level, op, first, /*whenStopped=*/false);
 }
@@ -499,6 +492,7 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   const bool pushes = info.Pushes != 0;
   const TVornLiteralForm literal = info.Literal;
   const bool pure = info.Pure;
+  const bool convertsRight = info.Converts == TVornConverts::All;
   if (pops == 0) {
     Emit(FormOf(word, kFromStack, kFromStack));
     return;
@@ -509,27 +503,28 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   if (stack.size() < pops) [[unlikely]]
     FillMissingOperands(level, pops);
   const size_t first = stack.size() - pops;
-  if (word == TVornWord::Set && StoresByProducer(level, first)) return;
+  if (info.Variable == TVornVariableUse::Writes && StoresByProducer(level, first)) return;
   // A read held back beneath the operands comes before this word's op.
   while (heldCount_ > 0 && held_[0] < first)
     EmitOldestHeldRead();
   // A block operand runs code when it is converted, and a word without a
-  // literal form takes all its operands from the stack. "=" converts only
-  // its name: the value is stored as it is, so a block there runs no code
-  // and its op can hold it.
+  // literal form takes all its operands from the stack. A word that
+  // converts only its left operand ("=" its name) takes the right one as it
+  // is, so a block there runs no code and its op can hold it.
   TVornSlot& left = stack[first];
   TVornSlot& right = stack[first + pops - 1]; // the same slot for one operand
   auto onStackFirst = [&](TVornSlot& slot, size_t index, bool converted) {
     if (slot.IsLiteral() &&
         ((converted && slot.Value.Kind == vkBlock) || literal == TVornLiteralForm::No)) {
       if (heldCount_) EmitHeldReads();
-      level.Materialise(*ops_, index);
+      level.MaterialiseNearTop(*ops_, index);
     }
   };
   onStackFirst(left, first, true);
-  if (pops == 2) onStackFirst(right, first + 1, word != TVornWord::Set);
+  if (pops == 2) onStackFirst(right, first + 1, convertsRight);
   const bool runsCode = !left.IsLiteral() || !right.IsLiteral();
-  bool mayEnd = word == TVornWord::Divide && !CannotDivideByZero(left, right);
+  const bool mayEnd =
+      info.Ends && WordMayEnd(word, Known(left), pops == 2 ? Known(right) : nullptr);
   if (runsCode && !pushes) {
     if (heldCount_) EmitHeldReads();
     level.MaterialiseBelow(*ops_, pops);
@@ -584,9 +579,11 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
     level.DropFrom(first);
     return;
   }
-  // "=" of a literal value pushes that value: it can stay held back, in
-  // the slot its name leaves.
-  if (word == TVornWord::Set && leftSource == kFromLiteral && rightSource == kFromLiteral) {
+  // A word that pushes its right operand as it is ("=" its value), both
+  // operands literals: the result is that literal, which can stay held
+  // back, in the slot the left operand leaves.
+  if (info.Result == TVornResult::Right && leftSource == kFromLiteral &&
+      rightSource == kFromLiteral) {
     stack.pop_back();
     left.Value = op.B;
     return;
@@ -639,13 +636,12 @@ void TVornCompiler::HostWord(TLevel& level, int32_t index) {
   // counts as on the stack, which this one will never be.
   level.DropFrom(firstHeld);
   for (size_t i = first; i < firstHeld; ++i)
-    level.Materialise(*ops_, i);
+    level.MaterialiseNearTop(*ops_, i);
   size_t emitted = Emit(word.General ? TVornOpCode::HostCall : TypedCallForm(site));
   (*ops_)[emitted].A = TVornObject(static_cast<int32_t>(program_->HostSites.size()));
   site.Lift = program_->Scopes[(*ops_)[emitted].Scope].Lift;
   program_->HostSites.push_back(site);
   NoteHeldBack(level, emitted, first, /*whenStopped=*/word.Pushes == 0);
-  level.EndingOps.push_back(emitted);
   NoteSite(level, emitted);
   level.DropFrom(first);
   for (size_t i = 0; i < word.Pushes; ++i)
@@ -663,7 +659,7 @@ bool TVornCompiler::CanInline(const TVornObject& code) const {
 // Compiles the run of `code`'s source text in place, in a scope of its own:
 // Enter, its ops, Leave.
 size_t TVornCompiler::InlineRun(TLevel& outer, uint8_t kind, const TVornObject& code) {
-  if (guarded_) (*ops_)[Emit(TVornOpCode::Enter)].Kind = kind;
+  if (guarded_) (*ops_)[Emit(TVornOpCode::Enter)].Run = kind;
   TVornText text = code.AsSource();
   TLevel nested(text, text.View(), /*copyBlocks=*/false);
   nested.Inline = true;
@@ -693,13 +689,13 @@ size_t TVornCompiler::InlineRun(TLevel& outer, uint8_t kind, const TVornObject& 
 
 // The test of "if", "?" or "while" on the value computed last (by the op
 // `producer`, when known): folded into that op where it can be.
-size_t TVornCompiler::EmitJumpIfZero(size_t producer, uint8_t kind) {
+size_t TVornCompiler::EmitJumpIfZero(size_t producer, uint8_t run) {
   if (!ops_->empty() && producer == LastOp() && FoldsJump(ops_->back())) {
-    ops_->back().Kind = kJumpsIfZero;
+    ops_->back().Delivery = kJumpsIfZero;
     return ops_->size() - 1;
   }
   size_t jump = Emit(TVornOpCode::JumpIfZero);
-  (*ops_)[jump].Kind = kind;
+  (*ops_)[jump].Run = run;
   return jump;
 }
 
@@ -742,7 +738,7 @@ void TVornCompiler::IfWord(TLevel& level) {
     if (PlainAsInt(condition.Value) != 0) InlineRun(level, TVornFrame::DropResult, taken.Value);
     return;
   }
-  size_t skip = EmitJumpIfZero(condition.Producer(), 0);
+  size_t skip = EmitJumpIfZero(condition.Producer(), TVornFrame::DropResult);
   InlineRun(level, TVornFrame::DropResult, taken.Value);
   PatchToHere(skip);
 }
@@ -767,7 +763,7 @@ void TVornCompiler::ChooseWord(TLevel& level) {
     bool holds = PlainAsInt(condition.Value) != 0;
     InlineRun(level, TVornFrame::PushResult, holds ? trueBranch.Value : falseBranch.Value);
   } else {
-    size_t toFalse = EmitJumpIfZero(condition.Producer(), kChoiceGivesResult);
+    size_t toFalse = EmitJumpIfZero(condition.Producer(), TVornFrame::PushResult);
     InlineRun(level, TVornFrame::PushResult, trueBranch.Value);
     size_t toEnd = Emit(TVornOpCode::Jump);
     PatchToHere(toFalse);
@@ -802,13 +798,14 @@ void TVornCompiler::WhileWord(TLevel& level) {
   PatchToHere(toTest);
   size_t producer = InlineRun(level, TVornFrame::LoopTest, test.Value);
   if (!ops_->empty() && producer == LastOp() && FoldsJump(ops_->back())) {
-    ops_->back().Kind = kJumpsBackUnlessZero;
-    ops_->back().Arg = static_cast<int32_t>(bodyStart) - static_cast<int32_t>(ops_->size() - 1);
+    ops_->back().Delivery = kJumpsBackUnlessZero;
+    ops_->back().Jump = static_cast<int32_t>(bodyStart) - static_cast<int32_t>(ops_->size() - 1);
     return;
   }
   size_t exit = Emit(TVornOpCode::JumpIfZero);
+  (*ops_)[exit].Run = TVornFrame::LoopTest;
   size_t back = Emit(TVornOpCode::Jump);
-  (*ops_)[back].Arg = static_cast<int32_t>(bodyStart) - static_cast<int32_t>(back);
+  (*ops_)[back].Jump = static_cast<int32_t>(bodyStart) - static_cast<int32_t>(back);
   PatchToHere(exit);
 }
 

@@ -6,7 +6,7 @@
 #include "core/messages.hpp"
 #include "core/run_log.hpp"
 #include "engine/compiler.hpp"
-#include "words/rules.hpp"
+#include "words/word_rule.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -27,7 +27,7 @@ TVornOp OpOf(TVornOpCode code) {
 const TVornOp kLoopOps[] = {OpOf(TVornOpCode::LoopTest), OpOf(TVornOpCode::LoopCheck)};
 
 // What a value word's op did: its work, with its result (if any) on top of
-// the stack for the op's Kind to deliver (Done); its work, with the result
+// the stack for the op's Delivery to deliver (Done); its work, with the result
 // delivered, going on with the next op (Delivered) or with the jump's
 // (Jumps); ran code, after which the runtime may be stopping, with the
 // result on top (RanCode); or ended the run ("/" by zero).
@@ -115,7 +115,7 @@ private:
   // Where a test folded into an op goes, by its result (never a block).
   static TStep Test(const TVornOp& op, const TVornObject& result) {
     bool zero = PlainAsInt(result) == 0;
-    if (op.Kind == kJumpsIfZero) return zero ? TStep::Jumps : TStep::Delivered;
+    if (op.Delivery == kJumpsIfZero) return zero ? TStep::Jumps : TStep::Delivered;
     return zero ? TStep::Delivered : TStep::JumpsBack;
   }
   TStep CallHost(const TVornOp* pc);
@@ -145,12 +145,11 @@ private:
   bool Remembers(const TVornText& name) const {
     return name.Rep()->VariableRuntime == variablesId_;
   }
-  template <auto Rule, TVornSource Left, TVornSource Right> TStep Binary(const TVornOp& op);
-  template <auto Rule, TVornSource Source> TStep Unary(const TVornOp& op);
-  template <auto Rule, TVornSource Source> TStep Sink(const TVornOp& op);
-  template <auto Rule> TStep Nullary(const TVornOp&) {
-    Rule(rt_);
-    return TStep::Done;
+  template <TVornWord Word, TVornSource Left, TVornSource Right> TStep Binary(const TVornOp& op);
+  template <TVornWord Word, TVornSource Source> TStep Unary(const TVornOp& op);
+  template <TVornWord Word, TVornSource Source> TStep Sink(const TVornOp& op);
+  template <TVornWord Word> TStep Nullary(const TVornOp&) {
+    return ApplyRule<Word>(rt_) ? TStep::Done : TStep::EndsRun;
   }
 
   TVornRuntime& rt_;
@@ -183,7 +182,7 @@ template <TVornSource Source>
   return operand.Kind == vkBlock;
 }
 
-template <auto Rule, TVornSource Left, TVornSource Right>
+template <TVornWord Word, TVornSource Left, TVornSource Right>
 [[gnu::always_inline]] inline TStep TEngine::Binary(const TVornOp& op) {
   constexpr int onStack = (Left == kFromStack) + (Right == kFromStack);
   const TVornObject* left;
@@ -203,52 +202,54 @@ template <auto Rule, TVornSource Left, TVornSource Right>
   }
   if (!IsBlock<Left>(*left) && !IsBlock<Right>(*right)) [[likely]] {
     if constexpr (onStack == 2) {
-      if (op.Kind == kStoresOnly && Remembers(op.C)) {
+      if (op.Delivery == kStoresOnly && Remembers(op.C)) {
         // Straight into the variable, as below; the operands then leave.
         TVornObject& target = op.C.Rep()->VariableEntry->Value;
-        bool goesOn = Rule(rt_, *left, *right, target);
+        bool goesOn = ApplyRule<Word>(rt_, *left, *right, target);
         stack_.DropBack();
         stack_.DropBack();
         return goesOn ? TStep::Delivered : TStep::EndsRun;
       }
       TVornObject& slot = stack_.At(stack_.Size() - 2);
-      bool goesOn = Rule(rt_, *left, *right, slot);
+      bool goesOn = ApplyRule<Word>(rt_, *left, *right, slot);
       stack_.DropBack();
       if (goesOn) return TStep::Done;
       stack_.DropBack();
       return TStep::EndsRun;
     } else if constexpr (onStack == 1) {
-      if (op.Kind == kStoresOnly && Remembers(op.C)) {
+      if (op.Delivery == kStoresOnly && Remembers(op.C)) {
         // Straight into the variable, as below; the operand then leaves.
         TVornObject& target = op.C.Rep()->VariableEntry->Value;
-        bool goesOn = Rule(rt_, *left, *right, target);
+        bool goesOn = ApplyRule<Word>(rt_, *left, *right, target);
         stack_.DropBack();
         return goesOn ? TStep::Delivered : TStep::EndsRun;
       }
       TVornObject& slot = stack_.Back();
-      if (Rule(rt_, *left, *right, slot)) return TStep::Done;
+      if (ApplyRule<Word>(rt_, *left, *right, slot)) return TStep::Done;
       stack_.DropBack();
       return TStep::EndsRun;
-    } else if constexpr (Rule == &RuleSet && Left == kFromLiteral && Right == kFromLiteral) {
-      // "=" of a literal pushes that literal, which the compiler holds back
-      // with the rest of the literals: nothing goes on the stack.
+    } else if constexpr (InfoOf(Word).Result == TVornResult::Right && Left == kFromLiteral &&
+                         Right == kFromLiteral) {
+      // A word that pushes its right operand as it is ("="), of a literal:
+      // the compiler holds that literal back with the rest of the literals,
+      // so nothing goes on the stack.
       TVornObject out;
-      Rule(rt_, *left, *right, out);
+      ApplyRule<Word>(rt_, *left, *right, out);
       return TStep::Done;
     } else {
       // The operands are literals and variables, not on the stack: the
       // result is written straight where it goes.
-      switch (op.Kind) {
+      switch (op.Delivery) {
       case kPushesResult: {
         TVornObject& slot = stack_.PushDefault();
-        if (Rule(rt_, *left, *right, slot)) return TStep::Done;
+        if (ApplyRule<Word>(rt_, *left, *right, slot)) return TStep::Done;
         stack_.DropBack();
         return TStep::EndsRun;
       }
       case kJumpsIfZero:
       case kJumpsBackUnlessZero: {
         TVornObject result;
-        if (!Rule(rt_, *left, *right, result)) return TStep::EndsRun;
+        if (!ApplyRule<Word>(rt_, *left, *right, result)) return TStep::EndsRun;
         return Test(op, result);
       }
       case kStoresOnly:
@@ -256,13 +257,13 @@ template <auto Rule, TVornSource Left, TVornSource Right>
         // the store makes the entry after the rule, as "=" would).
         if (Remembers(op.C)) {
           TVornObject& target = op.C.Rep()->VariableEntry->Value;
-          return Rule(rt_, *left, *right, target) ? TStep::Delivered : TStep::EndsRun;
+          return ApplyRule<Word>(rt_, *left, *right, target) ? TStep::Delivered : TStep::EndsRun;
         }
         break;
       default: break;
       }
       TVornObject result;
-      if (!Rule(rt_, *left, *right, result)) return TStep::EndsRun;
+      if (!ApplyRule<Word>(rt_, *left, *right, result)) return TStep::EndsRun;
       return Deliver(op, std::move(result));
     }
   }
@@ -270,81 +271,83 @@ template <auto Rule, TVornSource Left, TVornSource Right>
   TVornObject takenRight = Right == kFromStack ? stack_.TakeBack() : *right;
   TVornObject takenLeft = Left == kFromStack ? stack_.TakeBack() : *left;
   TVornObject out;
-  if (!Rule(rt_, takenLeft, takenRight, out)) return TStep::EndsRun;
+  if (!ApplyRule<Word>(rt_, takenLeft, takenRight, out)) return TStep::EndsRun;
   stack_.Push(std::move(out));
   return TStep::RanCode;
 }
 
-template <auto Rule, TVornSource Source>
+template <TVornWord Word, TVornSource Source>
 [[gnu::always_inline]] inline TStep TEngine::Unary(const TVornOp& op) {
   if constexpr (Source == kFromStack) {
     TVornObject& value = stack_.Back();
     if (value.Kind != vkBlock) [[likely]] {
-      if (op.Kind == kStoresOnly && Remembers(op.C)) {
+      if (op.Delivery == kStoresOnly && Remembers(op.C)) {
         // Straight into the variable; the operand then leaves.
-        Rule(rt_, value, op.C.Rep()->VariableEntry->Value);
+        bool goesOn = ApplyRule<Word>(rt_, value, op.C.Rep()->VariableEntry->Value);
         stack_.DropBack();
-        return TStep::Delivered;
+        return goesOn ? TStep::Delivered : TStep::EndsRun;
       }
-      Rule(rt_, value, value);
-      return TStep::Done;
+      if (ApplyRule<Word>(rt_, value, value)) return TStep::Done;
+      stack_.DropBack();
+      return TStep::EndsRun;
     }
     TLifted lifted(rt_, program_->Scopes[op.Scope].Lift);
     TVornObject taken = stack_.TakeBack();
     TVornObject out;
-    Rule(rt_, taken, out);
+    if (!ApplyRule<Word>(rt_, taken, out)) return TStep::EndsRun;
     stack_.Push(std::move(out));
     return TStep::RanCode;
   } else {
     const TVornObject& value = Operand<Source>(op.A);
     if (value.Kind != vkBlock) [[likely]] {
-      if (op.Kind != kPushesResult) {
+      if (op.Delivery != kPushesResult) {
         TVornObject result;
-        Rule(rt_, value, result);
+        if (!ApplyRule<Word>(rt_, value, result)) return TStep::EndsRun;
         return Deliver(op, std::move(result));
       }
       TVornObject& slot = stack_.PushDefault();
-      Rule(rt_, value, slot);
-      return TStep::Done;
+      if (ApplyRule<Word>(rt_, value, slot)) return TStep::Done;
+      stack_.DropBack();
+      return TStep::EndsRun;
     }
     TLifted lifted(rt_, program_->Scopes[op.Scope].Lift);
     TVornObject copy = value;
     TVornObject out;
-    Rule(rt_, copy, out);
+    if (!ApplyRule<Word>(rt_, copy, out)) return TStep::EndsRun;
     stack_.Push(std::move(out));
     return TStep::RanCode;
   }
 }
 
-template <auto Rule, TVornSource Source>
+template <TVornWord Word, TVornSource Source>
 [[gnu::always_inline]] inline TStep TEngine::Sink(const TVornOp& op) {
   if constexpr (Source == kFromStack) {
     TVornObject taken = stack_.TakeBack();
     if (taken.Kind != vkBlock) [[likely]] {
-      Rule(rt_, taken);
+      ApplyRule<Word>(rt_, taken);
       return TStep::Delivered;
     }
     TLifted lifted(rt_, program_->Scopes[op.Scope].Lift);
-    Rule(rt_, taken);
+    ApplyRule<Word>(rt_, taken);
     return TStep::RanCode;
   } else {
     const TVornObject& value = Operand<Source>(op.A);
     if (value.Kind != vkBlock) [[likely]] {
-      Rule(rt_, value);
+      ApplyRule<Word>(rt_, value);
       return TStep::Delivered;
     }
     TLifted lifted(rt_, program_->Scopes[op.Scope].Lift);
     TVornObject copy = value;
-    Rule(rt_, copy);
+    ApplyRule<Word>(rt_, copy);
     return TStep::RanCode;
   }
 }
 
-// Delivers the result on top of the stack as the op's Kind says.
+// Delivers the result on top of the stack as the op's Delivery says.
 // (Out of line: every op's code would carry it, for the few whose result
 // goes elsewhere from the stack.)
 [[gnu::noinline]] TStep TEngine::DeliverTop(const TVornOp* pc) {
-  switch (pc->Kind) {
+  switch (pc->Delivery) {
   case kPushesResult: return TStep::Delivered;
   case kDropsResult: stack_.DropBack(); return TStep::Delivered;
   case kJumpsIfZero:
@@ -352,7 +355,7 @@ template <auto Rule, TVornSource Source>
     // Never a block (see kJumpsIfZero).
     bool zero = PlainAsInt(stack_.Back()) == 0;
     stack_.DropBack();
-    if (pc->Kind == kJumpsIfZero) return zero ? TStep::Jumps : TStep::Delivered;
+    if (pc->Delivery == kJumpsIfZero) return zero ? TStep::Jumps : TStep::Delivered;
     return zero ? TStep::Delivered : TStep::JumpsBack;
   }
   case kStoresResult: Variable(pc->C).Value = stack_.Back(); return TStep::Delivered;
@@ -363,10 +366,10 @@ template <auto Rule, TVornSource Source>
   }
 }
 
-// Delivers a result that is not on the stack as the op's Kind says (any
-// Kind but kPushesResult).
+// Delivers a result that is not on the stack as the op's Delivery says (any
+// Delivery but kPushesResult).
 [[gnu::noinline]] TStep TEngine::Deliver(const TVornOp& op, TVornObject&& result) {
-  switch (op.Kind) {
+  switch (op.Delivery) {
   case kJumpsIfZero:
   case kJumpsBackUnlessZero: return Test(op, result);
   case kStoresResult:
@@ -560,7 +563,7 @@ const TVornOp* TEngine::LoopCheck() {
   // The function may run code, counted with the runs around the op.
   if (!call.Run(rt_, word, site.Lift)) return TStep::EndsRun;
   if (site.Pushes == 0) return rt_.Stopping() ? TStep::RanCode : TStep::Delivered;
-  if (pc->Kind == kStoresOnly && !rt_.Stopping()) {
+  if (pc->Delivery == kStoresOnly && !rt_.Stopping()) {
     TVornObject& target = Variable(pc->C).Value;
     if (word.Result == detail::WordSlot::Int)
       target.SetInt(call.IntResult());
@@ -575,11 +578,11 @@ const TVornOp* TEngine::LoopCheck() {
 // runtime stops after the call, left on top.
 [[gnu::noinline]] TStep TEngine::DeliverTypedResult(const TVornOp* pc, TVornObject&& result) {
   const bool stopping = rt_.Stopping();
-  if (pc->Kind == kPushesResult || stopping) {
+  if (pc->Delivery == kPushesResult || stopping) {
     stack_.Push(std::move(result));
     return stopping ? TStep::RanCode : TStep::Delivered;
   }
-  if (pc->Kind == kStoresOnly) {
+  if (pc->Delivery == kStoresOnly) {
     Variable(pc->C).Value = std::move(result);
     return TStep::Delivered;
   }
@@ -681,11 +684,11 @@ template <TVornOpCode Code>
   }
   rt_.Depth -= lift;
   if (!rt_.Stopping()) [[likely]] {
-    if (pc->Kind == kStoresOnly) {
+    if (pc->Delivery == kStoresOnly) {
       Variable(pc->C).Value.SetInt(result);
       return TStep::Delivered;
     }
-    if (pc->Kind == kPushesResult) {
+    if (pc->Delivery == kPushesResult) {
       if (call.Site->Pushes > 0) stack_.Push(TVornObject(result));
       return TStep::Delivered;
     }
@@ -739,11 +742,11 @@ TStep TEngine::CallHost(const TVornOp* pc) {
   // A run that stops here ends with the results on top; else a word of one
   // result has it stored or dropped as a value word's is.
   const bool stopping = rt_.Stopping();
-  if (pc->Kind == kPushesResult || stopping) {
+  if (pc->Delivery == kPushesResult || stopping) {
     if (site.Pushes > 0) stack_.MoveIn(call.TakeResults(), site.Pushes);
     return stopping ? TStep::RanCode : TStep::Delivered;
   }
-  if (pc->Kind == kStoresOnly) {
+  if (pc->Delivery == kStoresOnly) {
     Variable(pc->C).Value = std::move(call.Result(0));
     return TStep::Delivered;
   }
@@ -840,8 +843,7 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
   VORN_LABEL(Id##_LS)                                                                              \
   VORN_LABEL(Id##_LL)                                                                              \
   VORN_LABEL(Id##_LV) VORN_LABEL(Id##_VS) VORN_LABEL(Id##_VL) VORN_LABEL(Id##_VV)
-#define VORN_LABELS(Id, Spelling, Pops, Pushes, Role, Literal, Pure)                               \
-  VORN_IF_##Role(VORN_LABELS_##Pops(Id))
+#define VORN_LABELS(Id, Spelling, Pops, Pushes, Role, ...) VORN_IF_##Role(VORN_LABELS_##Pops(Id))
   static void* const kLabels[] = {VORN_CONTROL_OPS(VORN_LABEL) VORN_WORDS(VORN_LABELS)};
   static_assert(std::size(kLabels) == static_cast<size_t>(TVornOpCode::Count));
   TStep typedStep;
@@ -873,11 +875,11 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
     ++pc;
     VORN_NEXT;
   op_Insert:
-    stack_.Insert(stack_.Size() - static_cast<size_t>(pc->Arg), pc->A);
+    stack_.Insert(base_ + pc->At, pc->A);
     ++pc;
     VORN_NEXT;
   op_Clear:
-    stack_.Truncate(base_ + static_cast<size_t>(pc->Arg));
+    stack_.Truncate(base_ + pc->At);
     ++pc;
     VORN_NEXT;
   op_Enter:
@@ -885,7 +887,7 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
       // As a refused run: it gives the default value, and the runtime
       // stops, so the op after it never runs.
       rt_.StopForNesting();
-      if (pc->Kind == TVornFrame::PushResult) stack_.Push(TVornObject());
+      if (pc->Run == TVornFrame::PushResult) stack_.Push(TVornObject());
       return Unwind(pc->Scope);
     }
     ++rt_.Depth;
@@ -896,7 +898,7 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
     ++pc;
     VORN_NEXT;
   op_Leave:
-    LeaveScope(pc->Kind, base_ + static_cast<size_t>(pc->Arg));
+    LeaveScope(pc->Run, base_ + pc->At);
     ++pc;
     VORN_NEXT;
   op_TokenError:
@@ -915,18 +917,18 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
     VORN_NEXT;
   op_Jump:
     scope = pc->Scope;
-    pc += pc->Arg;
+    pc += pc->Jump;
     VORN_CHECKED_NEXT;
   op_JumpIfZero : {
     bool ranCode = false;
     scope = pc->Scope;
-    const uint8_t kind = pc->Kind;
-    pc += PopInt(ranCode, LiftOf(pc)) == 0 ? pc->Arg : 1;
+    const uint8_t run = pc->Run;
+    pc += PopInt(ranCode, LiftOf(pc)) == 0 ? pc->Jump : 1;
     if (!ranCode) VORN_NEXT;
     if (rt_.Stopping()) [[unlikely]] {
       // The condition's conversion stopped the runtime: the word finishes
       // as its refused run lets it ("?" pushes the default value it gives).
-      if (kind == kChoiceGivesResult) stack_.Push(TVornObject());
+      if (run == TVornFrame::PushResult) stack_.Push(TVornObject());
       return Unwind(scope);
     }
     VORN_NEXT;
@@ -986,15 +988,15 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
   ends_run:
     PushHeldBack(pc, /*stopped=*/false);
     ReportSite(pc);
-    // "/" by zero ends the innermost run: the program's own, or one compiled
-    // in place, which is left as its end would leave it and which ends Arg
-    // ops on.
-    if (pc->Arg == 0) goto end_of_run;
+    // A word that ends its run ends the innermost one: the program's own,
+    // or one compiled in place, which is left as its end would leave it and
+    // goes on after its own ops.
+    if (pc->Scope == 0) goto end_of_run;
     {
       const TVornScope& run = program_->Scopes[pc->Scope];
       LeaveScope(run.Kind, base_ + run.Offset);
       rt_.Depth -= run.Counted;
-      pc += pc->Arg;
+      pc = program_->Ops.data() + run.After;
       // The op after the run may already be the first of another one.
       scope = run.Parent;
     }
@@ -1011,27 +1013,28 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
         return Unwind(pc->Scope);                                                                  \
       step = TStep::Done;                                                                          \
     }                                                                                              \
-    if (step == TStep::Done) step = pc->Kind == kPushesResult ? TStep::Delivered : DeliverTop(pc); \
+    if (step == TStep::Done)                                                                       \
+      step = pc->Delivery == kPushesResult ? TStep::Delivered : DeliverTop(pc);                    \
     switch (step) {                                                                                \
-    case TStep::Jumps: pc += pc->Arg; VORN_NEXT;                                                   \
+    case TStep::Jumps: pc += pc->Jump; VORN_NEXT;                                                  \
     case TStep::JumpsBack:                                                                         \
       scope = pc->Scope;                                                                           \
-      pc += pc->Arg;                                                                               \
+      pc += pc->Jump;                                                                              \
       VORN_CHECKED_NEXT;                                                                           \
     case TStep::EndsRun: goto ends_run;                                                            \
     default: ++pc; VORN_NEXT;                                                                      \
     }                                                                                              \
   }
-#define VORN_FORMS_0(Id, Pushes) VORN_FORM_LABEL(Id, Nullary<&Rule##Id>(*pc))
+#define VORN_FORMS_0(Id, Pushes) VORN_FORM_LABEL(Id, Nullary<TVornWord::Id>(*pc))
 #define VORN_FORMS_1_OF(Id, Shape)                                                                 \
-  VORN_FORM_LABEL(Id##_S, (Shape<&Rule##Id, kFromStack>(*pc)))                                     \
-  VORN_FORM_LABEL(Id##_L, (Shape<&Rule##Id, kFromLiteral>(*pc)))                                   \
-  VORN_FORM_LABEL(Id##_V, (Shape<&Rule##Id, kFromVariable>(*pc)))
+  VORN_FORM_LABEL(Id##_S, (Shape<TVornWord::Id, kFromStack>(*pc)))                                 \
+  VORN_FORM_LABEL(Id##_L, (Shape<TVornWord::Id, kFromLiteral>(*pc)))                               \
+  VORN_FORM_LABEL(Id##_V, (Shape<TVornWord::Id, kFromVariable>(*pc)))
 #define VORN_FORMS_1_1(Id) VORN_FORMS_1_OF(Id, Unary)
 #define VORN_FORMS_1_0(Id) VORN_FORMS_1_OF(Id, Sink)
 #define VORN_FORMS_1(Id, Pushes) VORN_FORMS_1_##Pushes(Id)
 #define VORN_FORM_2(Id, Form, Left, Right)                                                         \
-  VORN_FORM_LABEL(Id##_##Form, (Binary<&Rule##Id, Left, Right>(*pc)))
+  VORN_FORM_LABEL(Id##_##Form, (Binary<TVornWord::Id, Left, Right>(*pc)))
 #define VORN_FORMS_2(Id, Pushes)                                                                   \
   VORN_FORM_2(Id, SS, kFromStack, kFromStack)                                                      \
   VORN_FORM_2(Id, SL, kFromStack, kFromLiteral)                                                    \
@@ -1042,7 +1045,7 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
   VORN_FORM_2(Id, VS, kFromVariable, kFromStack)                                                   \
   VORN_FORM_2(Id, VL, kFromVariable, kFromLiteral)                                                 \
   VORN_FORM_2(Id, VV, kFromVariable, kFromVariable)
-#define VORN_FORMS(Id, Spelling, Pops, Pushes, Role, Literal, Pure)                                \
+#define VORN_FORMS(Id, Spelling, Pops, Pushes, Role, ...)                                          \
   VORN_IF_##Role(VORN_FORMS_##Pops(Id, Pushes))
     VORN_WORDS(VORN_FORMS)
 #undef VORN_FORMS

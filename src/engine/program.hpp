@@ -8,6 +8,7 @@
 // nested run, its ops follow, End leaves it, and jumps choose between them.
 #pragma once
 
+#include "core/growable_array.hpp"
 #include "core/text.hpp"
 #include "core/value.hpp"
 #include "words/word_table.hpp"
@@ -29,30 +30,30 @@ namespace vorn {
 #define VORN_OP_FORMS_1(Id) Id##_S, Id##_L, Id##_V,
 #define VORN_OP_FORMS_2(Id)                                                                        \
   Id##_SS, Id##_SL, Id##_SV, Id##_LS, Id##_LL, Id##_LV, Id##_VS, Id##_VL, Id##_VV,
-#define VORN_OP_FORMS(Id, Spelling, Pops, Pushes, Role, Literal, Pure)                             \
+#define VORN_OP_FORMS(Id, Spelling, Pops, Pushes, Role, ...)                                       \
   VORN_IF_##Role(VORN_OP_FORMS_##Pops(Id))
 
 // Where an operand of a value word's op comes from (see VORN_OP_FORMS).
 enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
 
 // The ops that are no word's, in order:
-//   Push, Insert  push A; insert A beneath the Arg values on top.
-//   Clear         ";": the run's stack (Arg values above the program's own
-//                 run) is emptied.
-//   Enter, Exit   the depth of a nested run compiled in place, counted as it
-//                 starts and ends. Only guarded programs (see TVornProgram)
-//                 have them: elsewhere no such run can meet the nesting
-//                 bound, and the depth of the runs around an op is known
-//                 from its scope.
-//   Leave         a nested run compiled in place ends (Kind: a TVornFrame
-//                 kind): its stack starts Arg values above the stack of the
-//                 program's own run, and its result is moved there or
-//                 dropped. A run whose result is already where it goes (its
-//                 one value, or nothing to drop) needs no Leave.
+//   Push, Insert  push A; put A at the stack place At.
+//   Clear         ";": the run's stack (from the place At) is emptied.
+//   Enter, Exit   the depth of a nested run compiled in place (of kind
+//                 Run), counted as it starts and ends. Only guarded programs
+//                 (see TVornProgram) have them: elsewhere no such run can
+//                 meet the nesting bound, and the depth of the runs around
+//                 an op is known from its scope.
+//   Leave         a nested run compiled in place (of kind Run) ends: its
+//                 stack starts at the place At, and its result is moved
+//                 there or dropped. A run whose result is already where it
+//                 goes (its one value, or nothing to drop) needs no Leave.
 //   End           ends the program's own run: "return", or its text's end.
 //   TokenError    writes the token error's message; End or Leave follows.
-//   Jump          jumps Arg ops on; JumpIfZero pops a value and jumps when
-//                 its integer conversion is 0.
+//   Jump          jumps Jump ops on; JumpIfZero pops a value and jumps when
+//                 its integer conversion is 0 (Run: the kind of the run the
+//                 test guards, which says what the word gives when that
+//                 conversion stops the runtime).
 //   RunCode, IfRun, ChooseRun, WhileRun
 //                 "!", "if", "?" and "while" whose code is only known when
 //                 they run: the code values are on the stack, and their
@@ -62,11 +63,12 @@ enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
 //                 engine, not in any compiled program.
 //   Yield         the end of a part of a script compiled while it runs.
 //   HostCall      a word an embedding host defined: A holds the index of
-//                 its call's TVornHostSite; Arg, as for "/", how many ops
-//                 on its run ends.
+//                 its call's TVornHostSite.
 //   TypedCall_*   the same for a typed word of at most two operands, in the
 //                 forms of a value word (see VORN_OP_FORMS): where each
 //                 operand comes from is known from the op itself.
+// An op that ends its run ("/" by zero, a host's word) goes on after the
+// run, where its scope's After says.
 #define VORN_CONTROL_OPS(X)                                                                        \
   X(Push)                                                                                          \
   X(Insert)                                                                                        \
@@ -123,16 +125,16 @@ inline bool IsHostCall(TVornOpCode code) {
          (code >= TVornOpCode::TypedCall_0 && code <= TVornOpCode::TypedCall_VV);
 }
 
-// Where a value word's op delivers its result (its Kind). The word that
+// Where a value word's op delivers its result (its Delivery). The word that
 // takes the result next is folded into the op when it only moves it on:
 //   kPushesResult  onto the stack;
 //   kDropsResult   nowhere: ";" clears it at once;
 //   kJumpsIfZero   to the test of "if", "?" or "while" (JumpIfZero), which
-//                  jumps Arg ops on when it is 0 (only for words whose
+//                  jumps Jump ops on when it is 0 (only for words whose
 //                  result is never a block, so the test runs no code);
 //   kJumpsBackUnlessZero
 //                  to the test of a "while" whose test is compiled after its
-//                  body: jumps Arg ops back, to the body, unless it is 0 (a
+//                  body: jumps Jump ops back, to the body, unless it is 0 (a
 //                  jump back sees a stop from outside, as Jump does);
 //   kStoresResult  into the variable C names, as "=" with that name would,
 //                  and onto the stack as "=" pushes it;
@@ -146,95 +148,31 @@ enum : uint8_t {
   kStoresOnly
 };
 
-// The Kind of the JumpIfZero of a "?" compiled in place: when converting
-// the condition stops the runtime, the word still pushes the default value
-// its refused branch gives.
-inline constexpr uint8_t kChoiceGivesResult = 1;
-
 struct TVornOp {
   TVornOpCode Code = TVornOpCode::End;
-  uint8_t Kind = 0;
+  // Where a value word's or a host word's op delivers its result.
+  uint8_t Delivery = kPushesResult;
   // The nested run compiled in place that the op belongs to (see
   // TVornProgram::Scopes); 0 for the program's own run.
   uint16_t Scope = 0;
-  // A jump's distance, a run's stack offset, or for "/": how far on the
-  // Leave of its run lies (0: the program's own run ends).
-  int32_t Arg = 0;
+  // How many ops on (back, when negative) a jump goes: of Jump, JumpIfZero,
+  // and a value word's op whose Delivery jumps.
+  int32_t Jump = 0;
+  // A place on the stack, counted from where the stack of the program's own
+  // run starts: of Insert, Clear and Leave.
+  uint32_t At = 0;
+  // The kind of nested run (a TVornFrame kind) that Enter, Leave and
+  // JumpIfZero open, leave or guard.
+  uint8_t Run = 0;
   TVornObject A;
   TVornObject B;
   // The name a kStoresResult or kStoresOnly op stores under (not empty).
   TVornText C;
 };
 
-// The ops of a program, in order: a vector of ops with only what the
-// compiler and the engine use. The compiler appends an op for most tokens of
-// a script; the library vector's append saves and restores a handful of
-// registers even when it has room, because its growing path shares the
-// function. Here appending with room is a few stores inline, and growing is
-// a call of its own.
-class TVornOpList {
-public:
-  TVornOpList() noexcept = default;
-  TVornOpList(const TVornOpList&) = delete;
-  TVornOpList& operator=(const TVornOpList&) = delete;
-  ~TVornOpList() {
-    clear();
-    Release();
-  }
-
-  TVornOp* data() noexcept { return data_; }
-  const TVornOp* data() const noexcept { return data_; }
-  size_t size() const noexcept { return size_; }
-  size_t capacity() const noexcept { return capacity_; }
-  bool empty() const noexcept { return size_ == 0; }
-  TVornOp& operator[](size_t index) noexcept { return data_[index]; }
-  const TVornOp& operator[](size_t index) const noexcept { return data_[index]; }
-  TVornOp& back() noexcept { return data_[size_ - 1]; }
-  const TVornOp& back() const noexcept { return data_[size_ - 1]; }
-
-  // A new op at the end, as a default op is.
-  [[gnu::always_inline]] TVornOp& emplace_back() {
-    if (size_ == capacity_) [[unlikely]]
-      Grow(capacity_ == 0 ? 8 : capacity_ * 2);
-    TVornOp* op = new (data_ + size_) TVornOp();
-    ++size_;
-    return *op;
-  }
-  void push_back(TVornOp&& op) { emplace_back() = std::move(op); }
-  void pop_back() noexcept { data_[--size_].~TVornOp(); }
-  void clear() noexcept {
-    for (size_t i = 0; i < size_; ++i)
-      data_[i].~TVornOp();
-    size_ = 0;
-  }
-  void reserve(size_t capacity) {
-    if (capacity > capacity_) Grow(capacity);
-  }
-  // Gives back the room no op uses.
-  void shrink_to_fit() {
-    if (capacity_ > size_) Grow(size_);
-  }
-
-private:
-  // Moves the ops into room for `capacity` of them (at least size_).
-  [[gnu::noinline]] void Grow(size_t capacity) {
-    TVornOp* data = capacity ? std::allocator<TVornOp>().allocate(capacity) : nullptr;
-    for (size_t i = 0; i < size_; ++i) {
-      new (data + i) TVornOp(std::move(data_[i]));
-      data_[i].~TVornOp();
-    }
-    Release();
-    data_ = data;
-    capacity_ = capacity;
-  }
-  void Release() noexcept {
-    if (data_) std::allocator<TVornOp>().deallocate(data_, capacity_);
-  }
-
-  TVornOp* data_ = nullptr;
-  size_t size_ = 0;
-  size_t capacity_ = 0;
-};
+// The ops of a program, in order. The compiler appends an op for most
+// tokens of a script, a few stores inline while there is room.
+using TVornOpList = TVornGrowableArray<TVornOp, 0, 8>;
 
 // A nested run compiled in place: the run around it, how its result is
 // handled, and where its stack starts above the program's own run. When the
@@ -251,6 +189,9 @@ struct TVornScope {
   uint8_t Counted = 0;
   uint32_t Lift = 0;
   uint32_t Offset = 0;
+  // The op right after the run's own ops, where an op that ends the run goes
+  // on (the run left as its end would leave it).
+  uint32_t After = 0;
 };
 
 // A literal the compiler holds back beneath the operands of an op that can

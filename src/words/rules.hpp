@@ -14,15 +14,20 @@
 // before it writes `out`.
 //
 // Signatures by the table's columns: two operands, one result:
-// `bool Rule(runtime, left, right, out)`, false when the word ends the run;
-// one operand, one result: `void Rule(runtime, value, out)`; one operand,
-// nothing pushed: `void Rule(runtime, value)`; none: `void Rule(runtime)`.
+// `void Rule(runtime, left, right, out)`, or for a word that may end its run
+// (Ends) `bool Rule(...)`, false when it ends the run, having written its
+// message; one operand, one result: `void Rule(runtime, value, out)`; one
+// operand, nothing pushed: `void Rule(runtime, value)`; none:
+// `void Rule(runtime)`. A word that may end its run can also answer, next to
+// its rule, whether given operands can take it there (MayEnd below); without
+// that answer the compiler takes every use of it for one that may.
 #pragma once
 
 #include "core/messages.hpp"
 #include "core/numbers.hpp"
 #include "core/runtime.hpp"
 #include "core/value.hpp"
+#include "words/word_table.hpp"
 
 #include <cstdint>
 #include <string_view>
@@ -57,18 +62,28 @@ inline TVornObject FloatResult(TVornExtended exact) {
   out.SetInt(holds ? 1 : 0);
 }
 
+// The kind tags alone choose between the integer and the floating path of
+// the arithmetic and ordering words: a floating operand takes the floating
+// path, whatever the other one is.
+[[gnu::always_inline]] inline bool PicksFloat(const TVornObject& operand) {
+  return operand.IsFloat();
+}
+[[gnu::always_inline]] inline bool FloatPath(const TVornObject& left, const TVornObject& right) {
+  return PicksFloat(left) || PicksFloat(right);
+}
+
 // ---------------------------------------------------------------------------
 // Shared shapes of the rules.
 
 // "+", "-", "*": the kind tags choose the path. Two integers need no
 // conversion, which makes them the quick case of the same rule.
 template <class IntOp, class FloatOp>
-[[gnu::always_inline]] inline bool Arithmetic(TVornRuntime& runtime, const TVornObject& left,
+[[gnu::always_inline]] inline void Arithmetic(TVornRuntime& runtime, const TVornObject& left,
                                               const TVornObject& right, TVornObject& out,
                                               IntOp intOp, FloatOp floatOp) {
   if (left.Kind == vkInt && right.Kind == vkInt) {
     out.SetInt(intOp(left.IntValue, right.IntValue));
-  } else if (left.IsFloat() || right.IsFloat()) {
+  } else if (FloatPath(left, right)) {
     TVornExtended x = left.AsFloat(runtime);
     TVornExtended y = right.AsFloat(runtime);
     out = FloatResult(floatOp(x, y));
@@ -77,18 +92,17 @@ template <class IntOp, class FloatOp>
     int32_t j = right.AsInt(runtime);
     out.SetInt(intOp(i, j));
   }
-  return true;
 }
 
 // "<", "<=", ">", ">=": floating operands compare exactly as AsFloat gives
 // them (a NaN orders with nothing); otherwise as signed integers.
 template <class Relation>
-[[gnu::always_inline]] inline bool Ordering(TVornRuntime& runtime, const TVornObject& left,
+[[gnu::always_inline]] inline void Ordering(TVornRuntime& runtime, const TVornObject& left,
                                             const TVornObject& right, TVornObject& out,
                                             Relation holds) {
   if (left.Kind == vkInt && right.Kind == vkInt) {
     SetTruth(out, holds(left.IntValue, right.IntValue));
-  } else if (left.IsFloat() || right.IsFloat()) {
+  } else if (FloatPath(left, right)) {
     TVornExtended x = left.AsFloat(runtime);
     TVornExtended y = right.AsFloat(runtime);
     SetTruth(out, holds(x, y));
@@ -97,7 +111,6 @@ template <class Relation>
     int32_t j = right.AsInt(runtime);
     SetTruth(out, holds(i, j));
   }
-  return true;
 }
 
 // Whether "==" (or, when strict, "===") holds. A floating operand is never
@@ -106,7 +119,7 @@ template <class Relation>
 [[gnu::always_inline]] inline bool Equal(TVornRuntime& runtime, const TVornObject& left,
                                          const TVornObject& right, bool strict) {
   if (strict && left.Kind != right.Kind) return false;
-  if (left.IsFloat() || right.IsFloat()) return false;
+  if (FloatPath(left, right)) return false;
   if (left.Kind == vkInt && right.Kind == vkInt) return left.IntValue == right.IntValue;
   int32_t i = left.AsInt(runtime);
   int32_t j = right.AsInt(runtime);
@@ -115,6 +128,13 @@ template <class Relation>
 
 // ---------------------------------------------------------------------------
 // The rules, in the order of the word table.
+
+// Whether a word that may end its run (Ends) can end it with these operands
+// (null: an operand not known until the word runs). A word with no answer of
+// its own below its rule is taken to end it at every use.
+template <TVornWord Word> inline bool MayEnd(const TVornObject*, const TVornObject*) {
+  return true;
+}
 
 // The variable a value names: the one spelled as the value converts to a
 // string. A number is spelled into a buffer, not a text: a lookup needs only
@@ -143,22 +163,22 @@ template <class Relation>
   out = VariableNamed(runtime, name).Value;
 }
 
-[[gnu::always_inline]] inline bool RuleAdd(TVornRuntime& runtime, const TVornObject& left,
+[[gnu::always_inline]] inline void RuleAdd(TVornRuntime& runtime, const TVornObject& left,
                                            const TVornObject& right, TVornObject& out) {
-  return Arithmetic(runtime, left, right, out, WrapAdd,
-                    [](TVornExtended x, TVornExtended y) { return x + y; });
+  Arithmetic(runtime, left, right, out, WrapAdd,
+             [](TVornExtended x, TVornExtended y) { return x + y; });
 }
 
-[[gnu::always_inline]] inline bool RuleSubtract(TVornRuntime& runtime, const TVornObject& left,
+[[gnu::always_inline]] inline void RuleSubtract(TVornRuntime& runtime, const TVornObject& left,
                                                 const TVornObject& right, TVornObject& out) {
-  return Arithmetic(runtime, left, right, out, WrapSubtract,
-                    [](TVornExtended x, TVornExtended y) { return x - y; });
+  Arithmetic(runtime, left, right, out, WrapSubtract,
+             [](TVornExtended x, TVornExtended y) { return x - y; });
 }
 
-[[gnu::always_inline]] inline bool RuleMultiply(TVornRuntime& runtime, const TVornObject& left,
+[[gnu::always_inline]] inline void RuleMultiply(TVornRuntime& runtime, const TVornObject& left,
                                                 const TVornObject& right, TVornObject& out) {
-  return Arithmetic(runtime, left, right, out, WrapMultiply,
-                    [](TVornExtended x, TVornExtended y) { return x * y; });
+  Arithmetic(runtime, left, right, out, WrapMultiply,
+             [](TVornExtended x, TVornExtended y) { return x * y; });
 }
 
 // "/": on the integer path the divisor is converted first, and a zero
@@ -166,7 +186,7 @@ template <class Relation>
 // tests nothing: IEEE 754 gives a signed infinity or a NaN.
 [[gnu::always_inline]] inline bool RuleDivide(TVornRuntime& runtime, const TVornObject& left,
                                               const TVornObject& right, TVornObject& out) {
-  if (left.IsFloat() || right.IsFloat()) {
+  if (FloatPath(left, right)) {
     TVornExtended x = left.AsFloat(runtime);
     TVornExtended y = right.AsFloat(runtime);
     out = FloatResult(x / y);
@@ -182,67 +202,71 @@ template <class Relation>
   return true;
 }
 
+// Whether "/" can end its run with these operands (null: not known before
+// it runs). Only the integer path tests its divisor: a floating operand on
+// either side, or a divisor known not to convert to 0, takes it elsewhere.
+// A block divisor runs code when converted, so its integer is not known.
+template <>
+inline bool MayEnd<TVornWord::Divide>(const TVornObject* left, const TVornObject* right) {
+  if ((left && PicksFloat(*left)) || (right && PicksFloat(*right))) return false;
+  return !right || right->Kind == vkBlock || PlainAsInt(*right) == 0;
+}
+
 // ".": the right operand's text is made first, then the left one's.
-[[gnu::always_inline]] inline bool RuleConcat(TVornRuntime& runtime, const TVornObject& left,
+[[gnu::always_inline]] inline void RuleConcat(TVornRuntime& runtime, const TVornObject& left,
                                               const TVornObject& right, TVornObject& out) {
   TVornText tail = right.AsString(runtime);
   TVornText head = left.AsString(runtime);
   out = TVornObject(TVornText::Concat(head, tail.View()));
-  return true;
 }
 
 // "=": the name is converted (a block name runs here), then the value is
 // stored as it is, and the value is the result.
-[[gnu::always_inline]] inline bool RuleSet(TVornRuntime& runtime, const TVornObject& name,
+[[gnu::always_inline]] inline void RuleSet(TVornRuntime& runtime, const TVornObject& name,
                                            const TVornObject& value, TVornObject& out) {
   VariableNamed(runtime, name).Value = value;
   out = value;
-  return true;
 }
 
-[[gnu::always_inline]] inline bool RuleLess(TVornRuntime& runtime, const TVornObject& left,
+[[gnu::always_inline]] inline void RuleLess(TVornRuntime& runtime, const TVornObject& left,
                                             const TVornObject& right, TVornObject& out) {
-  return Ordering(runtime, left, right, out, [](auto x, auto y) { return x < y; });
+  Ordering(runtime, left, right, out, [](auto x, auto y) { return x < y; });
 }
 
-[[gnu::always_inline]] inline bool RuleLessEqual(TVornRuntime& runtime, const TVornObject& left,
+[[gnu::always_inline]] inline void RuleLessEqual(TVornRuntime& runtime, const TVornObject& left,
                                                  const TVornObject& right, TVornObject& out) {
-  return Ordering(runtime, left, right, out, [](auto x, auto y) { return x <= y; });
+  Ordering(runtime, left, right, out, [](auto x, auto y) { return x <= y; });
 }
 
-[[gnu::always_inline]] inline bool RuleGreater(TVornRuntime& runtime, const TVornObject& left,
+[[gnu::always_inline]] inline void RuleGreater(TVornRuntime& runtime, const TVornObject& left,
                                                const TVornObject& right, TVornObject& out) {
-  return Ordering(runtime, left, right, out, [](auto x, auto y) { return x > y; });
+  Ordering(runtime, left, right, out, [](auto x, auto y) { return x > y; });
 }
 
-[[gnu::always_inline]] inline bool RuleGreaterEqual(TVornRuntime& runtime, const TVornObject& left,
+[[gnu::always_inline]] inline void RuleGreaterEqual(TVornRuntime& runtime, const TVornObject& left,
                                                     const TVornObject& right, TVornObject& out) {
-  return Ordering(runtime, left, right, out, [](auto x, auto y) { return x >= y; });
+  Ordering(runtime, left, right, out, [](auto x, auto y) { return x >= y; });
 }
 
-[[gnu::always_inline]] inline bool RuleEqual(TVornRuntime& runtime, const TVornObject& left,
+[[gnu::always_inline]] inline void RuleEqual(TVornRuntime& runtime, const TVornObject& left,
                                              const TVornObject& right, TVornObject& out) {
   SetTruth(out, Equal(runtime, left, right, false));
-  return true;
 }
 
-[[gnu::always_inline]] inline bool RuleNotEqual(TVornRuntime& runtime, const TVornObject& left,
+[[gnu::always_inline]] inline void RuleNotEqual(TVornRuntime& runtime, const TVornObject& left,
                                                 const TVornObject& right, TVornObject& out) {
   SetTruth(out, !Equal(runtime, left, right, false));
-  return true;
 }
 
-[[gnu::always_inline]] inline bool RuleStrictEqual(TVornRuntime& runtime, const TVornObject& left,
+[[gnu::always_inline]] inline void RuleStrictEqual(TVornRuntime& runtime, const TVornObject& left,
                                                    const TVornObject& right, TVornObject& out) {
   SetTruth(out, Equal(runtime, left, right, true));
-  return true;
 }
 
-[[gnu::always_inline]] inline bool RuleStrictNotEqual(TVornRuntime& runtime,
+[[gnu::always_inline]] inline void RuleStrictNotEqual(TVornRuntime& runtime,
                                                       const TVornObject& left,
                                                       const TVornObject& right, TVornObject& out) {
   SetTruth(out, !Equal(runtime, left, right, true));
-  return true;
 }
 
 // "print" and "println": a block runs (and may write) before its text is

@@ -6,64 +6,58 @@
 // the interpreter's, since they start runs or end its loop.
 #pragma once
 
-#include "words/rules.hpp"
+#include "words/word_rule.hpp"
 #include "words/word_table.hpp"
 
 namespace vorn {
 
 namespace stack_words {
 
-template <class Stack,
-          bool (*Rule)(TVornRuntime&, const TVornObject&, const TVornObject&, TVornObject&)>
-bool Binary(Stack& stack, TVornRuntime& runtime) {
+template <class Stack, TVornWord Word> bool Binary(Stack& stack, TVornRuntime& runtime) {
   TVornObject right = stack.Pop();
   TVornObject left = stack.Pop();
   TVornObject result;
-  if (!Rule(runtime, left, right, result)) return false;
+  if (!ApplyRule<Word>(runtime, left, right, result)) return false;
   stack.Push(std::move(result));
   return true;
 }
 
-template <class Stack, void (*Rule)(TVornRuntime&, const TVornObject&, TVornObject&)>
-bool Unary(Stack& stack, TVornRuntime& runtime) {
+template <class Stack, TVornWord Word> bool Unary(Stack& stack, TVornRuntime& runtime) {
   TVornObject value = stack.Pop();
   TVornObject result;
-  Rule(runtime, value, result);
+  if (!ApplyRule<Word>(runtime, value, result)) return false;
   stack.Push(std::move(result));
   return true;
 }
 
-template <class Stack, void (*Rule)(TVornRuntime&, const TVornObject&)>
-bool Sink(Stack& stack, TVornRuntime& runtime) {
-  Rule(runtime, stack.Pop());
-  return true;
+template <class Stack, TVornWord Word> bool Sink(Stack& stack, TVornRuntime& runtime) {
+  return ApplyRule<Word>(runtime, stack.Pop());
 }
 
-template <class Stack, void (*Rule)(TVornRuntime&)> bool Nullary(Stack&, TVornRuntime& runtime) {
-  Rule(runtime);
-  return true;
+template <class Stack, TVornWord Word> bool Nullary(Stack&, TVornRuntime& runtime) {
+  return ApplyRule<Word>(runtime);
 }
 
 // The shape of a value word by its pops and pushes.
 template <int Pops, int Pushes> struct Shape;
 template <> struct Shape<2, 1> {
-  template <class Stack, auto Rule> static bool Run(Stack& s, TVornRuntime& r) {
-    return Binary<Stack, Rule>(s, r);
+  template <class Stack, TVornWord Word> static bool Run(Stack& s, TVornRuntime& r) {
+    return Binary<Stack, Word>(s, r);
   }
 };
 template <> struct Shape<1, 1> {
-  template <class Stack, auto Rule> static bool Run(Stack& s, TVornRuntime& r) {
-    return Unary<Stack, Rule>(s, r);
+  template <class Stack, TVornWord Word> static bool Run(Stack& s, TVornRuntime& r) {
+    return Unary<Stack, Word>(s, r);
   }
 };
 template <> struct Shape<1, 0> {
-  template <class Stack, auto Rule> static bool Run(Stack& s, TVornRuntime& r) {
-    return Sink<Stack, Rule>(s, r);
+  template <class Stack, TVornWord Word> static bool Run(Stack& s, TVornRuntime& r) {
+    return Sink<Stack, Word>(s, r);
   }
 };
 template <> struct Shape<0, 0> {
-  template <class Stack, auto Rule> static bool Run(Stack& s, TVornRuntime& r) {
-    return Nullary<Stack, Rule>(s, r);
+  template <class Stack, TVornWord Word> static bool Run(Stack& s, TVornRuntime& r) {
+    return Nullary<Stack, Word>(s, r);
   }
 };
 
@@ -73,10 +67,10 @@ template <> struct Shape<0, 0> {
 // word ends the run.
 template <class Stack> bool RunValueWord(TVornWord word, Stack& stack, TVornRuntime& runtime) {
   switch (word) {
-#define VORN_VALUE_WORD_CASE(Id, Spelling, Pops, Pushes, Role, Literal, Pure)                      \
-  VORN_IF_##Role(                                                                                  \
-      case TVornWord::Id                                                                           \
-      : return stack_words::Shape<Pops, Pushes>::template Run<Stack, &Rule##Id>(stack, runtime);)
+#define VORN_VALUE_WORD_CASE(Id, Spelling, Pops, Pushes, Role, ...)                                \
+  VORN_IF_##Role(case TVornWord::Id                                                                \
+                 : return stack_words::Shape<Pops, Pushes>::template Run<Stack, TVornWord::Id>(    \
+                     stack, runtime);)
     VORN_WORDS(VORN_VALUE_WORD_CASE)
 #undef VORN_VALUE_WORD_CASE
   default: break;

@@ -3,6 +3,8 @@
 // where the language allows it.
 #include "script_generator.hpp"
 
+#include "words/word_table.hpp"
+
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -54,23 +56,53 @@ constexpr std::string_view kStrings[] = {"\"\"",          "\"x\"",   "\"a b\"",
 // Names other than the variables: a number's text, the empty name, a name
 // with a blank, and the name that a missing operand gives.
 constexpr std::string_view kOtherNames[] = {"x", "1 int", "\"\"", "\"a b\"", "nullpo", "2.5 float"};
-constexpr std::string_view kBinaryWords[] = {
-    "+",  "-",  "*",  "/",   ".",   "<",        "<=",         ">",
-    ">=", "==", "!=", "===", "!==", "host-sub", "host-minus", "host-join"};
-// Words of one operand and one result; the host's words host-zero and
-// host-check end the run on 0.
-constexpr std::string_view kUnaryWords[] = {"int",       "float",     "string",
-                                            "host-zero", "host-half", "host-check"};
-// Every word, for words on an empty stack.
-constexpr std::string_view kAllWords[] = {
-    "$",         "+",          "-",         "*",         "/",          ".",         "!",
-    "=",         "<",          "<=",        ">",         ">=",         "==",        "!=",
-    "===",       "!==",        "if",        "while",     "?",          "print",     "println",
-    "int",       "float",      "string",    "host-sub",  "host-zero",  "host-pair", "host-none",
-    "host-halt", "host-minus", "host-join", "host-half", "host-check", "host-mix",  "host-tick"};
+// The host's words the generated scripts call, by shape (see the runtime
+// the differential check makes): host-zero and host-check end the run on 0.
+constexpr std::string_view kHostBinaryWords[] = {"host-sub", "host-minus", "host-join"};
+constexpr std::string_view kHostUnaryWords[] = {"host-zero", "host-half", "host-check"};
+constexpr std::string_view kHostOtherWords[] = {"host-pair", "host-none", "host-halt", "host-mix",
+                                                "host-tick"};
 
+// The keywords of a shape, from the table of words, then the host's words
+// of that shape: every word the language gains is generated at once.
+// "$" and "=" are left to the productions that name variables, and the
+// run's own actions to those that end runs.
+template <class Test, size_t N>
+std::vector<std::string_view> WordsWhere(Test test, const std::string_view (&host)[N]) {
+  std::vector<std::string_view> words;
+  for (const TVornWordInfo& word : vorn::kWords)
+    if (word.Role != TVornRole::Own && test(word)) words.push_back(word.Spelling);
+  words.insert(words.end(), std::begin(host), std::end(host));
+  return words;
+}
+
+// Words of two operands and one result.
+const std::vector<std::string_view> kBinaryWords = WordsWhere(
+    [](const TVornWordInfo& w) {
+      return w.Role == TVornRole::Value && w.Pops == 2 && w.Pushes == 1 &&
+             w.Variable == TVornVariableUse::No;
+    },
+    kHostBinaryWords);
+// Words of one operand and one result.
+const std::vector<std::string_view> kUnaryWords = WordsWhere(
+    [](const TVornWordInfo& w) {
+      return w.Role == TVornRole::Value && w.Pops == 1 && w.Pushes == 1 &&
+             w.Variable == TVornVariableUse::No;
+    },
+    kHostUnaryWords);
+// Every word, for words on an empty stack.
+const std::vector<std::string_view> kAllWords = [] {
+  std::vector<std::string_view> words =
+      WordsWhere([](const TVornWordInfo&) { return true; }, kHostBinaryWords);
+  words.insert(words.end(), std::begin(kHostUnaryWords), std::end(kHostUnaryWords));
+  words.insert(words.end(), std::begin(kHostOtherWords), std::end(kHostOtherWords));
+  return words;
+}();
 template <size_t N> std::string_view OneOf(TChoices& choices, const std::string_view (&list)[N]) {
   return list[choices.Below(N)];
+}
+std::string_view OneOf(TChoices& choices, const std::vector<std::string_view>& list) {
+  return list[choices.Below(static_cast<unsigned>(list.size()))];
 }
 
 // The text as the body of a string literal: run as code, it is the text.

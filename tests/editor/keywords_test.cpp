@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -130,6 +131,55 @@ TEST(EditorKeywords, VimSyntaxListsExactlyTheKeywords) {
 TEST(EditorKeywords, TextMateGrammarListsExactlyTheKeywords) {
   const std::string file = "editor/textmate/vorn.tmLanguage.json";
   ExpectExactlyTheKeywords(TextMateKeywords(ReadSourceFile(file)), file);
+}
+
+// The fuzzers' dictionary: entries `name="value"`, \xNN escapes in values.
+std::set<std::string> DictionaryValues(const std::string& text) {
+  std::set<std::string> values;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    size_t open = line.find("=\"");
+    if (line.empty() || line[0] == '#' || open == std::string::npos || line.back() != '"') continue;
+    std::string raw = line.substr(open + 2, line.size() - open - 3), value;
+    for (size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '\\' && i + 3 < raw.size() + 1 && raw[i + 1] == 'x') {
+        value += static_cast<char>(std::stoi(raw.substr(i + 2, 2), nullptr, 16));
+        i += 3;
+      } else {
+        value += raw[i];
+      }
+    }
+    values.insert(value);
+  }
+  return values;
+}
+
+TEST(EditorKeywords, FuzzDictionaryHoldsEveryKeyword) {
+  std::set<std::string> values = DictionaryValues(ReadSourceFile("fuzz/vorn.dict"));
+  for (const std::string& keyword : VisibleKeywords())
+    EXPECT_TRUE(values.count(keyword)) << "fuzz/vorn.dict lacks the keyword \"" << keyword << "\"";
+}
+
+// Where the guides and the manual give the number of keywords, it is the
+// table's (the empty word that ends every run is one of them).
+TEST(EditorKeywords, DocumentsCountTheKeywords) {
+  const std::string count = std::to_string(vorn::kWordCount);
+  for (const char* file : {"README.md", "man/vorn.1", "docs/language.md", "docs/embedding.md"}) {
+    const std::string text = ReadSourceFile(file);
+    size_t found = 0;
+    for (size_t at = text.find(" keywords"); at != std::string::npos;
+         at = text.find(" keywords", at + 1)) {
+      size_t digits = at;
+      while (digits > 0 && std::isdigit(static_cast<unsigned char>(text[digits - 1])))
+        --digits;
+      if (digits == at) continue;
+      ++found;
+      EXPECT_EQ(text.substr(digits, at - digits), count)
+          << file << " gives the number of keywords as " << text.substr(digits, at - digits);
+    }
+    EXPECT_GT(found, 0u) << file << " no longer gives the number of keywords";
+  }
 }
 
 } // namespace

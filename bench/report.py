@@ -26,19 +26,19 @@ STARTUP_LIMIT_S = 0.002
 # that instruction counts compare per unit. straight and empty have no
 # repeated unit.
 UNITS = {
-    "loop": (10_000_000, "pass"),
-    "fib": (635_621, "call"),
+    "loop": (40_000_000, "pass"),
+    "fib": (7_049_155, "call"),
     "concat": (20_000, "append"),
     "concat_million": (1_000_000, "append"),
     "floats": (1_000_000, "term"),
     "deep": (500_000, "call"),
     "bigbody": (100_000, "pass"),
-    "fib_groups": (635_621, "call"),
-    "float_series": (1_000_000, "term"),
+    "fib_groups": (7_049_155, "call"),
+    "float_series": (4_000_000, "term"),
     "long_body": (100_000, "pass"),
     "block_calls": (3_000_000, "call"),
     "number_array": (1_000_000, "element stored and read"),
-    "float_condition": (1_000_000, "pass"),
+    "float_condition": (5_000_000, "pass"),
 }
 LANGUAGES = ("vorn", "lua", "python")
 

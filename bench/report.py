@@ -39,6 +39,9 @@ UNITS = {
     "block_calls": (3_000_000, "call"),
     "number_array": (1_000_000, "element stored and read"),
     "float_condition": (5_000_000, "pass"),
+    "queens": (1_806_706, "square tried"),
+    "vector_stencil": (999_000, "point smoothed"),
+    "word_count": (500_000, "word"),
 }
 LANGUAGES = ("vorn", "lua", "python")
 

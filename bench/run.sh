@@ -27,8 +27,9 @@ set -u -o pipefail
 
 BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 REPO_DIR=$(cd "$BENCH_DIR/.." && pwd)
-ALL_PROGRAMS=(loop fib concat concat_million floats deep straight bigbody empty
-  fib_groups float_series long_body block_calls number_array float_condition)
+ALL_PROGRAMS=(loop fib float_series float_condition number_array queens
+  vector_stencil word_count concat concat_million floats deep straight bigbody
+  empty fib_groups long_body block_calls)
 
 rounds=10
 runs=1

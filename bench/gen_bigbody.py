@@ -96,6 +96,7 @@ def lua_program(statements, passes):
     prints = "\n".join(f"print({name})" for name in reported_names(statements))
     return ("-- A while loop whose body is a block of about 500 vorn words, "
             f"run {passes:,} times.\n"
+            "-- Lua 5.4 only: integer division (//), which LuaJIT lacks.\n"
             + textwrap.fill("local " + ", ".join(locals_), width=79,
                             subsequent_indent="  ") + "\n"
             + f"local i, total = 0, 0\nwhile i < {passes} do\n{body}\n"

@@ -18,6 +18,9 @@ NUMBER_VARIABLES = 1000
 STRING_VARIABLES = 200
 BLOCK_VARIABLES = 100
 TEXT_VARIABLES = 100
+# The Lua form holds every statement in its main chunk, too many constants
+# for LuaJIT, so run.sh times it in Lua 5.4 alone.
+LUA_HEADER = "-- Lua 5.4 only: LuaJIT takes at most 65,536 constants in one function.\n"
 WORDS = ("alpha", "beta", "gamma", "delta", "vorn", "stack", "word", "block",
          "value", "text", "42", "x", "-", "+", "\\\"quoted\\\"")
 
@@ -133,7 +136,7 @@ def main():
     assert -2**31 <= script.acc < 2**31
     args.out_dir.mkdir(parents=True, exist_ok=True)
     (args.out_dir / "straight.vorn").write_text("\n".join(script.vorn) + "\n")
-    (args.out_dir / "straight.lua").write_text("\n".join(script.lua) + "\n")
+    (args.out_dir / "straight.lua").write_text(LUA_HEADER + "\n".join(script.lua) + "\n")
     (args.out_dir / "straight.py").write_text("\n".join(script.python) + "\n")
     (args.out_dir / "straight.out").write_text(f"{script.acc}\n")
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Turns the results of bench/run.sh into Markdown: the machine, a table of
-median times with vorn/peer ratios, peak memory and instruction counts,
+"""Turns the results of bench/run.sh into Markdown: the machine, the
+wall-clock ratios of vorn to Lua 5.4, LuaJIT's interpreter and CPython beside
+the instruction ratio to Lua and the peak memory, a table of median times,
 instructions per unit of work in vorn and its peers, and the performance
 targets with whether each one holds."""
 import argparse
@@ -17,6 +18,9 @@ MIB = 1024 * 1024
 
 # Programs that must run within twice Lua 5.4's time.
 WITHIN_TWICE_LUA = ("loop", "fib", "deep", "bigbody")
+# The shapes of program that must run in at most Lua 5.4's time and memory.
+AT_MOST_LUA = ("loop", "fib", "float_series", "float_condition", "number_array",
+               "queens", "vector_stencil", "word_count")
 # What "well under a second" means for the million appends.
 CONCAT_MILLION_LIMIT_S = 0.5
 STRAIGHT_MIN_MB_PER_S = 150
@@ -26,21 +30,26 @@ STARTUP_LIMIT_S = 0.002
 # that instruction counts compare per unit. straight and empty have no
 # repeated unit.
 UNITS = {
-    "loop": (10_000_000, "pass"),
-    "fib": (635_621, "call"),
+    "loop": (40_000_000, "pass"),
+    "fib": (7_049_155, "call"),
     "concat": (20_000, "append"),
     "concat_million": (1_000_000, "append"),
     "floats": (1_000_000, "term"),
     "deep": (500_000, "call"),
     "bigbody": (100_000, "pass"),
-    "fib_groups": (635_621, "call"),
-    "float_series": (1_000_000, "term"),
+    "fib_groups": (7_049_155, "call"),
+    "float_series": (4_000_000, "term"),
     "long_body": (100_000, "pass"),
     "block_calls": (3_000_000, "call"),
     "number_array": (1_000_000, "element stored and read"),
-    "float_condition": (1_000_000, "pass"),
+    "float_condition": (5_000_000, "pass"),
+    "queens": (1_806_706, "square tried"),
+    "vector_stencil": (999_000, "point smoothed"),
+    "word_count": (500_000, "word"),
 }
-LANGUAGES = ("vorn", "lua", "python")
+# Whose instructions callgrind counts, and who is timed.
+COUNTED = ("vorn", "lua", "python")
+TIMED = ("vorn", "lua", "luajit", "python")
 
 
 def read_results(work_dir):
@@ -128,6 +137,11 @@ class Program:
     def check(self, language):
         return self.results.get(f"check.{language}", "not run")
 
+    @property
+    def lua54_only(self):
+        """Why the Lua peer runs in Lua 5.4 alone, or None."""
+        return self.results.get("lua54_only")
+
     def rss_kb(self, language):
         value = self.results.get(f"rss_kb.{language}")
         return int(value) if value else None
@@ -147,39 +161,74 @@ class Program:
 
 def machine_lines(args, programs):
     run_counts = sorted({n for p in programs for n in p.runs.values()})
+    luajit = " ".join(tool_version(args.luajit, "-v").split()[:2])
     return [
         f"- Date: {datetime.date.today().isoformat()}",
         f"- Machine: {cpu_model()}, {os.cpu_count()} cores, "
         f"Linux {platform.release()}",
+        f"- Load average (1, 5, 15 minutes): {args.load[0]} before the timing, "
+        f"{args.load[1]} after it",
         f"- vorn: {args.revision}, Release build",
-        f"- Peers: {tool_version(args.lua, '-v').split('  ')[0]}; "
-        f"Python {tool_version(args.python, '--version').split()[-1]}",
+        f"- Peers: {tool_version(args.lua, '-v').split('  ')[0]}; {luajit} with "
+        f"`-joff`; Python {tool_version(args.python, '--version').split()[-1]}",
         f"- {tool_version('hyperfine', '--version')}; timed runs per command: "
         f"{', '.join(map(str, run_counts)) or 'none'} (medians below)",
     ]
 
 
-def results_table(programs):
+def luajit_cell(p, cell):
+    """CELL for LuaJIT, unless the program's Lua peer needs Lua 5.4."""
+    return "5.4 only" if p.lua54_only else cell
+
+
+def comparison_table(programs):
+    """vorn against each peer: wall-clock ratios of the medians of one
+    hyperfine run, the ratio of instructions to Lua's, and peak memory."""
     lines = [
-        "| Program | vorn | Lua 5.4 | Python 3 | vorn/Lua | vorn/Python "
-        "| vorn/Lua CPU | vorn/Python CPU "
-        "| vorn peak RSS | vorn instructions | Check (vorn, Lua, Python) |",
-        "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|",
+        "| Program | vorn/Lua 5.4 (wall) | vorn/LuaJIT -joff (wall) "
+        "| vorn/Python (wall) | instructions vorn/Lua "
+        "| vorn peak RSS | Lua peak RSS |",
+        "|---|---:|---:|---:|---:|---:|---:|",
     ]
     for p in programs:
         vorn = p.median("vorn")
-        instructions = f"{p.instructions('vorn'):,}" if p.instructions("vorn") else "—"
-        checks = ", ".join(p.check(language) for language in ("vorn", "lua", "python")
+        lines.append(
+            f"| {p.name} | {ratio(vorn, p.median('lua'))} "
+            f"| {luajit_cell(p, ratio(vorn, p.median('luajit')))} "
+            f"| {ratio(vorn, p.median('python'))} "
+            f"| {ratio(p.instructions('vorn'), p.instructions('lua'))} "
+            f"| {mebibytes(p.rss_kb('vorn'))} | {mebibytes(p.rss_kb('lua'))} |")
+    return lines
+
+
+def results_table(programs):
+    lines = [
+        "| Program | vorn | Lua 5.4 | LuaJIT -joff | Python 3 "
+        "| vorn/Lua CPU | vorn/LuaJIT CPU | vorn/Python CPU "
+        "| vorn instructions | Lua instructions "
+        "| Check (vorn, Lua, LuaJIT, Python) |",
+        "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|",
+    ]
+    for p in programs:
+        counts = [f"{p.instructions(language):,}" if p.instructions(language) else "—"
+                  for language in ("vorn", "lua")]
+        checks = ", ".join(p.check(language) for language in TIMED
                            if p.check(language) != "not run")
         lines.append(
-            f"| {p.name} | {seconds(vorn)} | {seconds(p.median('lua'))} "
-            f"| {seconds(p.median('python'))} | {ratio(vorn, p.median('lua'))} "
-            f"| {ratio(vorn, p.median('python'))} "
+            f"| {p.name} | {seconds(p.median('vorn'))} | {seconds(p.median('lua'))} "
+            f"| {luajit_cell(p, seconds(p.median('luajit')))} "
+            f"| {seconds(p.median('python'))} "
             f"| {ratio(p.cpu_median('vorn'), p.cpu_median('lua'))} "
+            f"| {luajit_cell(p, ratio(p.cpu_median('vorn'), p.cpu_median('luajit')))} "
             f"| {ratio(p.cpu_median('vorn'), p.cpu_median('python'))} "
-            f"| {mebibytes(p.rss_kb('vorn'))} "
-            f"| {instructions} | {checks} |")
+            f"| {counts[0]} | {counts[1]} | {checks} |")
     return lines
+
+
+def lua54_only_lines(programs):
+    """Which Lua peers LuaJIT does not run, and why."""
+    return [f"- {p.name}: the Lua peer runs in Lua 5.4 only: {p.lua54_only}"
+            for p in programs if p.lua54_only]
 
 
 def notes(programs):
@@ -216,23 +265,23 @@ def per_unit_table(programs):
     by_name = {p.name: p for p in programs}
     empty = by_name.get("empty")
     startup = {language: (empty.instructions(language) or 0) if empty else 0
-               for language in LANGUAGES}
+               for language in COUNTED}
     lines = ["| Program | Unit | vorn | Lua 5.4 | Python 3 | vorn/Lua | vorn/Python |",
              "|---|---|---:|---:|---:|---:|---:|"]
     for p in programs:
-        if p.name not in UNITS or not any(p.instructions(lang) for lang in LANGUAGES):
+        if p.name not in UNITS or not any(p.instructions(lang) for lang in COUNTED):
             continue
         count, unit = UNITS[p.name]
         per_unit = {language: (p.instructions(language) - startup[language]) / count
-                    if p.instructions(language) else None for language in LANGUAGES}
+                    if p.instructions(language) else None for language in COUNTED}
         cells = [f"{per_unit[language]:,.0f}" if per_unit[language] is not None else "—"
-                 for language in LANGUAGES]
+                 for language in COUNTED]
         lines.append(f"| {p.name} | {unit} (×{count:,}) | " + " | ".join(cells)
                      + f" | {ratio(per_unit['vorn'], per_unit['lua'])} "
                      f"| {ratio(per_unit['vorn'], per_unit['python'])} |")
     if len(lines) == 2:
         return []
-    taken_off = [language for language in LANGUAGES if startup[language]]
+    taken_off = [language for language in COUNTED if startup[language]]
     lines.append("")
     lines.append("Start-up taken off: " + (", ".join(taken_off) if taken_off else
                                             "none (empty was not counted in this run)")
@@ -262,6 +311,15 @@ def target_rows(programs):
             rows.append((f"{p.name}: at most 1.0x CPython",
                          ratios(p, "python") if python is not None else "Python not timed",
                          vorn <= python if python is not None else None))
+    for name in AT_MOST_LUA:
+        p = by_name.get(name)
+        if p and p.median("vorn") is not None and p.median("lua") is not None:
+            rows.append((f"{name}: at most 1.0x Lua 5.4", ratios(p, "lua"),
+                         p.median("vorn") <= p.median("lua")))
+        if p and p.rss_kb("vorn") is not None and p.rss_kb("lua") is not None:
+            rows.append((f"{name}: peak memory at most Lua 5.4's "
+                         f"({mebibytes(p.rss_kb('lua'))})", mebibytes(p.rss_kb("vorn")),
+                         p.rss_kb("vorn") <= p.rss_kb("lua")))
     for name in WITHIN_TWICE_LUA:
         p = by_name.get(name)
         if p and p.median("vorn") is not None and p.median("lua") is not None:
@@ -306,14 +364,20 @@ def main():
     parser.add_argument("--revision", default="unknown revision",
                         help="the sources that were built, as git names them")
     parser.add_argument("--lua", default="lua5.4")
+    parser.add_argument("--luajit", default="luajit")
     parser.add_argument("--python", default="python3")
+    parser.add_argument("--load", nargs=2, default=("unknown", "unknown"),
+                        metavar=("BEFORE", "AFTER"),
+                        help="the load averages before and after the timing")
     parser.add_argument("--programs", nargs="+", required=True)
     args = parser.parse_args()
 
     results, times = read_results(args.work_dir), read_times(args.work_dir)
     programs = [Program(name, results[name], times[name]) for name in args.programs]
     sections = [["## Machine"], machine_lines(args, programs),
-                ["## Results"], results_table(programs), notes(programs),
+                ["## vorn against its peers"], comparison_table(programs),
+                lua54_only_lines(programs),
+                ["## Median times"], results_table(programs), notes(programs),
                 ["## Instructions per unit of work"] if per_unit_table(programs) else [],
                 per_unit_table(programs),
                 ["## Targets"], targets_table(programs)]

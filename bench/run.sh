@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Benchmark suite: runs every program in bench/programs (and the generated
-# straight-line script) in vorn, Lua 5.4 and Python 3, checks their output,
-# then times them and prints a table of medians and vorn/peer ratios.
+# straight-line script) in vorn, Lua 5.4, LuaJIT's interpreter (luajit -joff)
+# and Python 3, checks their output, then times them all in one hyperfine run
+# per program and prints the wall-clock ratios vorn/peer beside the
+# instruction counts. A Lua peer that says "-- Lua 5.4 only: WHY" in a line of
+# its own needs what LuaJIT lacks, and is run in Lua 5.4 alone.
 #
 # Usage: bench/run.sh [options] [PROGRAM...]
 #   PROGRAM...        run only these programs (default: all)
@@ -14,7 +17,9 @@
 #   --warmup N        untimed runs per command before the first round
 #                     (default 1)
 #   --callgrind       also count the instructions of vorn and of the peers
-#                     (unless --no-peers) with callgrind
+#                     Lua 5.4 and Python (unless --no-peers) with callgrind
+#   --jobs N          callgrind runs at a time (default 4): counts do not
+#                     depend on the machine's load, so they may share it
 #   --no-time         skip the timing (checks, memory, callgrind only)
 #   --no-peers        time vorn alone
 #   --timeout SEC     limit for each checking run (default 120)
@@ -27,13 +32,15 @@ set -u -o pipefail
 
 BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 REPO_DIR=$(cd "$BENCH_DIR/.." && pwd)
-ALL_PROGRAMS=(loop fib concat concat_million floats deep straight bigbody empty
-  fib_groups float_series long_body block_calls number_array float_condition)
+ALL_PROGRAMS=(loop fib float_series float_condition number_array queens
+  vector_stencil word_count concat concat_million floats deep straight bigbody
+  empty fib_groups long_body block_calls)
 
 rounds=10
 runs=1
 warmup=1
 callgrind=0
+callgrind_jobs=4
 timing=1
 peers=1
 check_timeout=120
@@ -54,6 +61,7 @@ while (($#)); do
     --runs) runs=${2:?}; shift ;;
     --warmup) warmup=${2:?}; shift ;;
     --callgrind) callgrind=1 ;;
+    --jobs) callgrind_jobs=${2:?}; shift ;;
     --no-time) timing=0 ;;
     --no-peers) peers=0 ;;
     --timeout) check_timeout=${2:?}; shift ;;
@@ -90,6 +98,7 @@ apt_install() {
 ensure_tools() {
   local missing=()
   command -v lua5.4 >/dev/null || missing+=(lua5.4)
+  command -v luajit >/dev/null || missing+=(luajit)
   command -v hyperfine >/dev/null || missing+=(hyperfine)
   [[ -x /usr/bin/time ]] || missing+=(time)
   command -v cmake >/dev/null || missing+=(cmake)
@@ -101,6 +110,7 @@ ensure_tools() {
 
 ensure_tools
 LUA=$(command -v lua5.4)
+LUAJIT=$(command -v luajit)
 # The real interpreter, not a version manager's wrapper script, whose own
 # start-up would be timed along with Python's.
 PYTHON=$(python3 -c 'import sys; print(sys.executable)')
@@ -127,10 +137,11 @@ fi
 
 # --- Where each program lives ------------------------------------------------
 
-# The script of PROGRAM for LANGUAGE (vorn, lua, python).
+# The script of PROGRAM for LANGUAGE (vorn, lua, luajit, python); LuaJIT
+# runs the Lua peer.
 script_of() {
   local program=$1 language=$2 ext
-  case "$language" in vorn) ext=vorn ;; lua) ext=lua ;; python) ext=py ;; esac
+  case "$language" in vorn) ext=vorn ;; lua | luajit) ext=lua ;; python) ext=py ;; esac
   if [[ $program == straight ]]; then
     echo "$work_dir/straight/straight.$ext"
   else
@@ -146,8 +157,15 @@ expected_of() {
   fi
 }
 
+# Why the Lua peer of PROGRAM needs Lua 5.4, as the peer says it, or nothing
+# when LuaJIT runs it too.
+lua54_only() {
+  sed -n '/^-- Lua 5\.4 only: /{s///p;q}' "$(script_of "$1" lua)"
+}
+
 # The command line of LANGUAGE running PROGRAM, or nothing when that pair is
-# not timed. Compiling the 20 MB straight-line module takes CPython about 26 s
+# not timed. LuaJIT runs with its compiler off, as an interpreter beside the
+# others. Compiling the 20 MB straight-line module takes CPython about 26 s
 # and 2 GB, so straight is also compared with `wc -w` reading the same file.
 # A "reference" command gives a floor where one helps: `wc -w` for straight,
 # and for empty `true`, the cost of starting any process on this machine.
@@ -156,6 +174,7 @@ command_of() {
   case "$language" in
     vorn) echo "$VORN $(script_of "$program" vorn)" ;;
     lua) echo "$LUA $(script_of "$program" lua)" ;;
+    luajit) [[ -n $(lua54_only "$program") ]] || echo "$LUAJIT -joff $(script_of "$program" lua)" ;;
     python) [[ $program == straight ]] || echo "$PYTHON $(script_of "$program" python)" ;;
     reference)
       case "$program" in
@@ -222,7 +241,9 @@ echo "== checking output"
 for program in "${programs[@]}"; do
   echo " - $program"
   record "$program" script_bytes "$(stat -c %s "$(script_of "$program" vorn)")"
-  for language in vorn lua python; do
+  reason=$(lua54_only "$program")
+  [[ -z $reason ]] || record "$program" lua54_only "$reason"
+  for language in vorn lua luajit python; do
     ((peers)) || [[ $language == vorn ]] || continue
     check_one "$program" "$language"
   done
@@ -234,10 +255,11 @@ passed() { grep -qP "^$1\tcheck\.$2\tok$" "$results"; }
 
 mkdir -p "$work_dir/hyperfine"
 rm -f "$work_dir"/hyperfine/*.json "$work_dir"/hyperfine/*.log
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 if ((timing)); then
   for program in "${programs[@]}"; do
     names=() commands=()
-    for language in vorn lua python reference; do
+    for language in vorn lua luajit python reference; do
       ((peers)) || [[ $language == vorn ]] || continue
       cmd=$(command_of "$program" "$language")
       [[ -n $cmd ]] || continue
@@ -265,30 +287,51 @@ if ((timing)); then
     done
   done
 fi
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # --- Instruction counts ------------------------------------------------------
 
+# Counts LANGUAGE running PROGRAM into callgrind/PROGRAM.LANGUAGE.callgrind,
+# which is left out when the run fails.
+count_instructions() {
+  local program=$1 language=$2 out log
+  out="$work_dir/callgrind/$program.$language.callgrind"
+  log="$work_dir/callgrind/$program.$language.log"
+  # shellcheck disable=SC2046 # the command is split into its words on purpose
+  valgrind --tool=callgrind --callgrind-out-file="$out.part" \
+    $(command_of "$program" "$language") >/dev/null 2>"$log" ||
+    { echo "   callgrind failed on $program ($language) (log: $log)"; return; }
+  mv "$out.part" "$out"
+}
+
 if ((callgrind)); then
   mkdir -p "$work_dir/callgrind"
+  rm -f "$work_dir"/callgrind/*.callgrind "$work_dir"/callgrind/*.part
+  counted=()
+  echo "== callgrind ($callgrind_jobs at a time)"
   for program in "${programs[@]}"; do
     for language in vorn lua python; do
       ((peers)) || [[ $language == vorn ]] || continue
       passed "$program" "$language" || continue
-      echo "== callgrind $program ($language)"
-      out="$work_dir/callgrind/$program.$language.callgrind"
-      # shellcheck disable=SC2046 # the command is split into its words on purpose
-      valgrind --tool=callgrind --callgrind-out-file="$out" \
-        $(command_of "$program" "$language") >/dev/null 2>"$work_dir/callgrind/$program.$language.log" ||
-        { echo "   callgrind failed (log: $work_dir/callgrind/$program.$language.log)"; continue; }
-      record "$program" "instructions.$language" "$(awk '/^(summary|totals):/ {print $2; exit}' "$out")"
+      while (($(jobs -rp | wc -l) >= callgrind_jobs)); do wait -n; done
+      echo " - $program ($language)"
+      count_instructions "$program" "$language" &
+      counted+=("$program.$language")
     done
+  done
+  wait
+  for run in "${counted[@]}"; do
+    out="$work_dir/callgrind/$run.callgrind"
+    [[ -f $out ]] || continue
+    record "${run%.*}" "instructions.${run##*.}" "$(awk '/^(summary|totals):/ {print $2; exit}' "$out")"
   done
 fi
 
 # --- Report ------------------------------------------------------------------
 
 "$PYTHON" "$BENCH_DIR/report.py" --work-dir "$work_dir" --revision "$revision" --lua "$LUA" \
-  --python "$PYTHON" --programs "${programs[@]}" | tee "$work_dir/report.md"
+  --luajit "$LUAJIT" --python "$PYTHON" --load "$load_before" "$load_after" \
+  --programs "${programs[@]}" | tee "$work_dir/report.md"
 
 if ((failures)); then
   echo "run.sh: vorn failed the check on $failures program(s)" >&2

@@ -1,4 +1,5 @@
 -- A while loop whose body is a block of about 500 vorn words, run 100,000 times.
+-- Lua 5.4 only: integer division (//), which LuaJIT lacks.
 local a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, b0, b1, b2,
   b3, b4, b5, b6, b7, b8, b9, c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, d0, d1,
   d2, d3, d4, d5, d6, d7, d8, d9, e0, e1, e2, e3, e4, e5, e6, e7, s0, s1, s2,

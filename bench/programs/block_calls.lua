@@ -1,4 +1,5 @@
 -- Small functions called from a loop: three calls a pass, a million passes.
+-- Lua 5.4 only: integer division (//), which LuaJIT lacks.
 local function add(acc, x)
   return acc + x
 end

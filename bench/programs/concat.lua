@@ -2,6 +2,7 @@
 -- count and the string read as a 32-bit integer (digits accumulated with
 -- wrap-around). Only the last 32 digits matter for that reading, because
 -- 10^32 is a multiple of 2^32.
+-- Lua 5.4 only: the bit operator &, which LuaJIT lacks.
 local function as_int32(s)
   local v = 0
   for k = math.max(1, #s - 31), #s do

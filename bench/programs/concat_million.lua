@@ -2,6 +2,7 @@
 -- the string read as a 32-bit integer (digits accumulated with wrap-around).
 -- Appending with ".." copies the whole string each time, which would take
 -- hours here, so the pieces go into a buffer that is joined once.
+-- Lua 5.4 only: the bit operator &, which LuaJIT lacks.
 local function as_int32(s)
   local v = 0
   for k = math.max(1, #s - 31), #s do

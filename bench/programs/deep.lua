@@ -1,4 +1,5 @@
 -- Deep recursion: 100,000 nested calls, five rounds.
+-- Lua 5.4 only: LuaJIT's stack holds fewer than 100,000 nested calls.
 local calls = 0
 
 local function down(n)

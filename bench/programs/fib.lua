@@ -1,4 +1,4 @@
--- Naive doubly recursive Fibonacci of 27.
+-- Naive doubly recursive Fibonacci of 32.
 local function fib(n)
   if n < 2 then
     return n
@@ -6,4 +6,4 @@ local function fib(n)
   return fib(n - 1) + fib(n - 2)
 end
 
-print(fib(27))
+print(fib(32))

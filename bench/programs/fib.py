@@ -1,4 +1,4 @@
-"""Naive doubly recursive Fibonacci of 27."""
+"""Naive doubly recursive Fibonacci of 32."""
 
 
 def fib(n):
@@ -7,4 +7,4 @@ def fib(n):
     return fib(n - 1) + fib(n - 2)
 
 
-print(fib(27))
+print(fib(32))

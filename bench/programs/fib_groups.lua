@@ -1,4 +1,4 @@
--- Naive doubly recursive Fibonacci of 27 (the peer of vorn's fib written with
+-- Naive doubly recursive Fibonacci of 32 (the peer of vorn's fib written with
 -- groups run by "!" in place of assignments under "if").
 local function fib(n)
   if n < 2 then
@@ -7,4 +7,4 @@ local function fib(n)
   return fib(n - 1) + fib(n - 2)
 end
 
-print(fib(27))
+print(fib(32))

@@ -1,4 +1,4 @@
-"""Naive doubly recursive Fibonacci of 27 (the peer of vorn's fib written
+"""Naive doubly recursive Fibonacci of 32 (the peer of vorn's fib written
 with groups run by "!" in place of assignments under "if")."""
 
 
@@ -8,4 +8,4 @@ def fib(n):
     return fib(n - 1) + fib(n - 2)
 
 
-print(fib(27))
+print(fib(32))

@@ -1,8 +1,8 @@
--- A floating loop whose condition joins two comparisons with "and": a
+-- A floating loop whose condition joins two comparisons with "and": five
 -- million passes. The steps are powers of two, so every value is exact in
 -- single and in double precision alike.
-local x, y, n = 0.0, 200000.0, 0
-while x < 250000 and y > 0 do
+local x, y, n = 0.0, 1000000.0, 0
+while x < 1250000 and y > 0 do
   x = x + 0.25
   y = y - 0.125
   n = n + 1

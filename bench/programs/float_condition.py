@@ -1,13 +1,13 @@
-"""A floating loop whose condition joins two comparisons with "and": a
+"""A floating loop whose condition joins two comparisons with "and": five
 million passes. The steps are powers of two, so every value is exact in
 single and in double precision alike."""
 
 
 def main():
     x = 0.0
-    y = 200_000.0
+    y = 1_000_000.0
     n = 0
-    while x < 250_000 and y > 0:
+    while x < 1_250_000 and y > 0:
         x += 0.25
         y -= 0.125
         n += 1

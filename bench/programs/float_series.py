@@ -1,4 +1,4 @@
-"""The Leibniz series for pi/4 to a million terms, in Python's own (double)
+"""The Leibniz series for pi/4 to four million terms, in Python's own (double)
 floating arithmetic. The thousandfold of four times the sum is printed as an
 integer, which single and double precision agree on."""
 
@@ -7,7 +7,7 @@ def main():
     s = 0.0
     sign = 1
     k = 0
-    while k < 1_000_000:
+    while k < 4_000_000:
         s += sign / (k * 2 + 1)
         sign = -sign
         k += 1

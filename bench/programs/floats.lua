@@ -1,6 +1,7 @@
 -- The harmonic series to a million terms in single precision: every quotient
 -- and every sum is rounded to single precision, as vorn's "float" arithmetic
 -- does.
+-- Lua 5.4 only: string.pack, which LuaJIT lacks.
 local pack, unpack = string.pack, string.unpack
 
 local function single(x)

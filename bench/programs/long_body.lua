@@ -1,5 +1,6 @@
 -- A while loop whose body repeats one integer statement 38 times (as vorn,
 -- a body of about 500 words), run 100,000 times.
+-- Lua 5.4 only: integer division (//), which LuaJIT lacks.
 local x, i = 0, 0
 while i < 100000 do
   x = ((x + 8) * 3 - 2) // 3

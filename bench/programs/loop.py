@@ -1,9 +1,9 @@
-"""A counting while loop over a variable: ten million passes."""
+"""A counting while loop over a variable: forty million passes."""
 
 
 def main():
     i = 0
-    while i < 10_000_000:
+    while i < 40_000_000:
         i += 1
     print(i)
 

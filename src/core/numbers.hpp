@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 namespace vorn {
@@ -21,6 +22,15 @@ int32_t TruncateToInt(double value) noexcept;
 // One rounding to single precision, to nearest with ties to even; magnitudes
 // at or beyond the halfway point above the largest single become infinite.
 float RoundToSingle(long double value) noexcept;
+// The same for a double that is no NaN, inline.
+inline float RoundToSingle(double value) noexcept {
+  // Halfway between the largest single and 2^128: from here on, rounding to
+  // nearest gives infinity (converting such a double is not defined).
+  constexpr double kOverflow = 340282356779733661637539395458142568448.0;
+  if (value >= kOverflow) return std::numeric_limits<float>::infinity();
+  if (value <= -kOverflow) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
 
 // Room for the longest text either writer makes.
 constexpr int kNumberTextSize = 32;

@@ -61,11 +61,15 @@ public:
   TVornText() noexcept = default;
   TVornText(std::string_view bytes);
   TVornText(const char* bytes) : TVornText(std::string_view(bytes)) {}
-  TVornText(const TVornText& other) noexcept : rep_(other.rep_) {
+  // Copies, moves and releases are always inline: the op loop makes and
+  // drops values in every step, and a call would cost more than the count.
+  [[gnu::always_inline]] TVornText(const TVornText& other) noexcept : rep_(other.rep_) {
     if (rep_) ++rep_->Refs;
   }
-  TVornText(TVornText&& other) noexcept : rep_(other.rep_) { other.rep_ = nullptr; }
-  TVornText& operator=(const TVornText& other) noexcept {
+  [[gnu::always_inline]] TVornText(TVornText&& other) noexcept : rep_(other.rep_) {
+    other.rep_ = nullptr;
+  }
+  [[gnu::always_inline]] TVornText& operator=(const TVornText& other) noexcept {
     TextRep* rep = other.rep_; // `other` may be this text
     if (rep) ++rep->Refs;
     Release();
@@ -80,7 +84,7 @@ public:
     }
     return *this;
   }
-  ~TVornText() { Release(); }
+  [[gnu::always_inline]] ~TVornText() { Release(); }
   // Trades texts with `other`: no count changes.
   void Swap(TVornText& other) noexcept { std::swap(rep_, other.rep_); }
   // Lets go of the text: this one is then empty.

@@ -35,9 +35,10 @@ struct TVornObject {
   explicit TVornObject(float value) noexcept : Kind(vkFloat), FloatValue(value) {}
   explicit TVornObject(TVornText text) noexcept : Kind(vkString), Text(std::move(text)) {}
 
-  TVornObject(const TVornObject&) = default;
-  TVornObject(TVornObject&&) noexcept = default;
-  TVornObject& operator=(const TVornObject&) = default;
+  [[gnu::always_inline]] TVornObject(const TVornObject&) = default;
+  [[gnu::always_inline]] TVornObject(TVornObject&&) noexcept = default;
+  [[gnu::always_inline]] ~TVornObject() = default;
+  [[gnu::always_inline]] TVornObject& operator=(const TVornObject&) = default;
   // Inline: storing a result into a variable is a step of most loops.
   [[gnu::always_inline]] TVornObject& operator=(TVornObject&& other) noexcept {
     Kind = other.Kind;
@@ -54,6 +55,13 @@ struct TVornObject {
     Kind = vkInt;
     IntValue = value;
     FloatValue = 0.0;
+  }
+  // The same for the floating value `value`.
+  [[gnu::always_inline]] void SetFloat(float value) noexcept {
+    if (Text.Rep()) Text = TVornText();
+    Kind = vkFloat;
+    IntValue = 0;
+    FloatValue = value;
   }
 
   // The conversions never fail. A block is run (through `runtime`) and its

@@ -419,11 +419,7 @@ void TVornCompiler::Finish(TLevel& level, bool tokenError) {
     bool kept = drops ? level.OnStack == 0 : level.OnStack == 1;
     if (kept && !drops && !tokenError && !level.Stack.empty())
       level.ResultProducer = level.Stack.back().Producer();
-    if (!kept) {
-      size_t leave = Emit(TVornOpCode::Leave);
-      (*ops_)[leave].Run = level.Kind;
-      (*ops_)[leave].At = level.Offset;
-    }
+    if (!kept) Emit(TVornOpCode::Leave);
     if (guarded_) Emit(TVornOpCode::Exit);
     program_->Scopes[level.Scope].After = static_cast<uint32_t>(ops_->size());
   } else {
@@ -659,7 +655,6 @@ bool TVornCompiler::CanInline(const TVornObject& code) const {
 // Compiles the run of `code`'s source text in place, in a scope of its own:
 // Enter, its ops, Leave.
 size_t TVornCompiler::InlineRun(TLevel& outer, uint8_t kind, const TVornObject& code) {
-  if (guarded_) (*ops_)[Emit(TVornOpCode::Enter)].Run = kind;
   TVornText text = code.AsSource();
   TLevel nested(text, text.View(), /*copyBlocks=*/false);
   nested.Inline = true;
@@ -680,6 +675,7 @@ size_t TVornCompiler::InlineRun(TLevel& outer, uint8_t kind, const TVornObject& 
   scope.Offset = nested.Offset;
   if (scope.Lift > program_->MaxLift) program_->MaxLift = scope.Lift;
   current_ = &nested;
+  if (guarded_) Emit(TVornOpCode::Enter);
   while (Step(nested)) {
   }
   current_ = &outer;
@@ -689,14 +685,12 @@ size_t TVornCompiler::InlineRun(TLevel& outer, uint8_t kind, const TVornObject& 
 
 // The test of "if", "?" or "while" on the value computed last (by the op
 // `producer`, when known): folded into that op where it can be.
-size_t TVornCompiler::EmitJumpIfZero(size_t producer, uint8_t run) {
+size_t TVornCompiler::EmitJumpIfZero(size_t producer, TVornOpCode test) {
   if (!ops_->empty() && producer == LastOp() && FoldsJump(ops_->back())) {
     ops_->back().Delivery = kJumpsIfZero;
     return ops_->size() - 1;
   }
-  size_t jump = Emit(TVornOpCode::JumpIfZero);
-  (*ops_)[jump].Run = run;
-  return jump;
+  return Emit(test);
 }
 
 void TVornCompiler::RunWord(TLevel& level) {
@@ -738,7 +732,7 @@ void TVornCompiler::IfWord(TLevel& level) {
     if (PlainAsInt(condition.Value) != 0) InlineRun(level, TVornFrame::DropResult, taken.Value);
     return;
   }
-  size_t skip = EmitJumpIfZero(condition.Producer(), TVornFrame::DropResult);
+  size_t skip = EmitJumpIfZero(condition.Producer(), TVornOpCode::JumpIfZero);
   InlineRun(level, TVornFrame::DropResult, taken.Value);
   PatchToHere(skip);
 }
@@ -763,7 +757,7 @@ void TVornCompiler::ChooseWord(TLevel& level) {
     bool holds = PlainAsInt(condition.Value) != 0;
     InlineRun(level, TVornFrame::PushResult, holds ? trueBranch.Value : falseBranch.Value);
   } else {
-    size_t toFalse = EmitJumpIfZero(condition.Producer(), TVornFrame::PushResult);
+    size_t toFalse = EmitJumpIfZero(condition.Producer(), TVornOpCode::ChooseIfZero);
     InlineRun(level, TVornFrame::PushResult, trueBranch.Value);
     size_t toEnd = Emit(TVornOpCode::Jump);
     PatchToHere(toFalse);
@@ -803,7 +797,6 @@ void TVornCompiler::WhileWord(TLevel& level) {
     return;
   }
   size_t exit = Emit(TVornOpCode::JumpIfZero);
-  (*ops_)[exit].Run = TVornFrame::LoopTest;
   size_t back = Emit(TVornOpCode::Jump);
   (*ops_)[back].Jump = static_cast<int32_t>(bodyStart) - static_cast<int32_t>(back);
   PatchToHere(exit);

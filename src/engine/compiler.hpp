@@ -77,7 +77,7 @@ private:
   void NoteHeldBack(const TLevel& level, size_t op, size_t below, bool whenStopped);
 
   size_t InlineRun(TLevel& outer, uint8_t kind, const TVornObject& code);
-  size_t EmitJumpIfZero(size_t producer, uint8_t kind);
+  size_t EmitJumpIfZero(size_t producer, TVornOpCode test);
   bool CanInline(const TVornObject& code) const;
   size_t Emit(TVornOpCode code);
   // The number of the last op emitted, counted over all parts (only when

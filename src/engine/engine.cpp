@@ -1,11 +1,11 @@
 // The op loop, the frames of nested runs, and how runs end and unwind.
 #include "engine/engine.hpp"
 
-#include "core/host_words.hpp"
 #include "core/limits.hpp"
 #include "core/messages.hpp"
 #include "core/run_log.hpp"
-#include "engine/compiler.hpp"
+#include "engine/host_calls.hpp"
+#include "engine/host_calls_inline.hpp"
 #include "words/word_rule.hpp"
 
 #include <algorithm>
@@ -13,7 +13,7 @@
 #include <new>
 
 namespace vorn {
-
+namespace engine {
 namespace {
 
 TVornOp OpOf(TVornOpCode code) {
@@ -25,63 +25,6 @@ TVornOp OpOf(TVornOpCode code) {
 // The passes of a "while" whose operands were only known when it ran: its
 // two frames hold the texts, and these ops start their runs.
 const TVornOp kLoopOps[] = {OpOf(TVornOpCode::LoopTest), OpOf(TVornOpCode::LoopCheck)};
-
-// What a value word's op did: its work, with its result (if any) on top of
-// the stack for the op's Delivery to deliver (Done); its work, with the result
-// delivered, going on with the next op (Delivered) or with the jump's
-// (Jumps); ran code, after which the runtime may be stopping, with the
-// result on top (RanCode); or ended the run ("/" by zero).
-// (NotTyped: a typed host word that takes the general way; see CallTyped.)
-enum class TStep { Done, Delivered, Jumps, JumpsBack, RanCode, EndsRun, NotTyped };
-
-// Adds the runs compiled in place around an op (its scope's Lift) to the
-// runtime's depth while code started from there runs.
-class TLifted {
-public:
-  TLifted(TVornRuntime& runtime, uint32_t lift) : runtime_(runtime), lift_(lift) {
-    runtime_.Depth += lift_;
-  }
-  ~TLifted() { runtime_.Depth -= lift_; }
-  TLifted(const TLifted&) = delete;
-  TLifted& operator=(const TLifted&) = delete;
-
-private:
-  TVornRuntime& runtime_;
-  uint32_t lift_;
-};
-
-// Where a typed call's operands come from, by its op.
-struct TTypedForm {
-  size_t Pops;
-  TVornSource Left, Right;
-  // How many of them are on the stack (the left ones).
-  constexpr size_t OnStack() const {
-    return Pops == 0 ? 0 : (Left == kFromStack) + (Pops == 2 && Right == kFromStack);
-  }
-};
-constexpr TTypedForm TypedFormOf(TVornOpCode code) {
-  switch (code) {
-  case TVornOpCode::TypedCall_0: return {0, kFromStack, kFromStack};
-  case TVornOpCode::TypedCall_S: return {1, kFromStack, kFromStack};
-  case TVornOpCode::TypedCall_L: return {1, kFromLiteral, kFromStack};
-  case TVornOpCode::TypedCall_V: return {1, kFromVariable, kFromStack};
-  case TVornOpCode::TypedCall_SS: return {2, kFromStack, kFromStack};
-  case TVornOpCode::TypedCall_SL: return {2, kFromStack, kFromLiteral};
-  case TVornOpCode::TypedCall_SV: return {2, kFromStack, kFromVariable};
-  case TVornOpCode::TypedCall_LL: return {2, kFromLiteral, kFromLiteral};
-  case TVornOpCode::TypedCall_LV: return {2, kFromLiteral, kFromVariable};
-  case TVornOpCode::TypedCall_VL: return {2, kFromVariable, kFromLiteral};
-  default: return {2, kFromVariable, kFromVariable};
-  }
-}
-
-// A typed word's call whose operands and result pass in registers
-// (TVornHostWord::Ints), its operands converted and off the stack.
-struct TIntsCall {
-  const TVornHostSite* Site;
-  const TVornHostWord* Word;
-  int32_t Left, Right;
-};
 
 class TEngine {
 public:
@@ -111,36 +54,16 @@ private:
   const TVornOp* LoopCheck();
   int32_t PopInt(bool& ranCode, uint32_t lift);
   TStep DeliverTop(const TVornOp* pc);
-  TStep Deliver(const TVornOp& op, TVornObject&& result);
-  // Where a test folded into an op goes, by its result (never a block).
-  static TStep Test(const TVornOp& op, const TVornObject& result) {
-    bool zero = PlainAsInt(result) == 0;
-    if (op.Delivery == kJumpsIfZero) return zero ? TStep::Jumps : TStep::Delivered;
-    return zero ? TStep::Delivered : TStep::JumpsBack;
-  }
-  TStep CallHost(const TVornOp* pc);
-  TStep CallTyped(const TVornOp* pc, const TVornHostSite& site, const TVornHostWord& word);
-  TStep FinishTyped(const TVornOp* pc, const TVornHostSite& site, const TVornHostWord& word,
-                    TVornTypedCall& call, size_t onStack);
-  template <TVornOpCode Code> TStep CallTypedForm(const TVornOp* pc);
-  [[gnu::noinline]] TStep CallTypedOp(const TVornOp* pc);
-  template <TVornOpCode Code> bool IntsOperands(const TVornOp* pc, TIntsCall& call);
-  TStep CallInts(const TVornOp* pc, const TIntsCall& call);
-  TStep IntsCallFailed(const TVornHostWord& word);
-  TStep DeliverTypedResult(const TVornOp* pc, TVornObject&& result);
-  template <TVornSource Source, size_t OnStack>
-  const TVornObject& TypedOperand(const TVornHostSite& site, size_t index);
   void ReportSite(const TVornOp* pc);
   void PushHeldBack(const TVornOp* pc, bool stopped);
 
   template <TVornSource Source> const TVornObject& Operand(const TVornObject& literal);
   // The variable of a name held by an op (never empty, see VORN_OP_FORMS).
   TVornVariableEntry& Variable(const TVornText& name) {
-    TextRep* rep = name.Rep();
-    if (rep->VariableRuntime == variablesId_) [[likely]]
-      return *rep->VariableEntry;
-    return rt_.Variables.FindAndRemember(name);
+    return VariableOf(rt_, variablesId_, name);
   }
+  // What a host word's call, or a delivery out of line, sees of the run.
+  TCallContext Calls() const { return {rt_, stack_, *program_, variablesId_}; }
   // Whether such a name remembers its variable yet.
   bool Remembers(const TVornText& name) const {
     return name.Rep()->VariableRuntime == variablesId_;
@@ -148,6 +71,8 @@ private:
   template <TVornWord Word, TVornSource Left, TVornSource Right> TStep Binary(const TVornOp& op);
   template <TVornWord Word, TVornSource Source> TStep Unary(const TVornOp& op);
   template <TVornWord Word, TVornSource Source> TStep Sink(const TVornOp& op);
+  template <TVornWord Word, TVornSource Left, TVornSource Right>
+  TStep RunningCode(const TVornOp& op);
   template <TVornWord Word> TStep Nullary(const TVornOp&) {
     return ApplyRule<Word>(rt_) ? TStep::Done : TStep::EndsRun;
   }
@@ -250,7 +175,7 @@ template <TVornWord Word, TVornSource Left, TVornSource Right>
       case kJumpsBackUnlessZero: {
         TVornObject result;
         if (!ApplyRule<Word>(rt_, *left, *right, result)) return TStep::EndsRun;
-        return Test(op, result);
+        return TestResult(op, result);
       }
       case kStoresOnly:
         // Into the variable itself, once its name remembers it (until then
@@ -264,14 +189,39 @@ template <TVornWord Word, TVornSource Left, TVornSource Right>
       }
       TVornObject result;
       if (!ApplyRule<Word>(rt_, *left, *right, result)) return TStep::EndsRun;
-      return Deliver(op, std::move(result));
+      return DeliverResult(Calls(), op, std::move(result));
     }
   }
+  return RunningCode<Word, Left, Right>(op);
+}
+
+// A value word with a block operand, whose conversion runs code: that may
+// grow the stack and change variables, so the operands are taken off the
+// stack or copied first, and the runs compiled in place around the op are
+// counted while it runs. The result, if any, is pushed. (Out of the op
+// loop: a nested run costs far more than the call, and the loop's own code
+// stays small.)
+template <TVornWord Word, TVornSource Left, TVornSource Right>
+[[gnu::noinline]] TStep TEngine::RunningCode(const TVornOp& op) {
+  constexpr TVornWordInfo info = InfoOf(Word);
   TLifted lifted(rt_, program_->Scopes[op.Scope].Lift);
-  TVornObject takenRight = Right == kFromStack ? stack_.TakeBack() : *right;
-  TVornObject takenLeft = Left == kFromStack ? stack_.TakeBack() : *left;
+  auto take = [this](const TVornObject& literal, TVornSource source) {
+    if (source == kFromStack) return stack_.TakeBack();
+    return source == kFromVariable ? Variable(literal.Text).Value : literal;
+  };
   TVornObject out;
-  if (!ApplyRule<Word>(rt_, takenLeft, takenRight, out)) return TStep::EndsRun;
+  if constexpr (info.Pops == 2) {
+    TVornObject right = take(op.B, Right);
+    TVornObject left = take(op.A, Left);
+    if (!ApplyRule<Word>(rt_, left, right, out)) return TStep::EndsRun;
+  } else if constexpr (info.Pushes == 1) {
+    TVornObject value = take(op.A, Left);
+    if (!ApplyRule<Word>(rt_, value, out)) return TStep::EndsRun;
+  } else {
+    TVornObject value = take(op.A, Left);
+    if (!ApplyRule<Word>(rt_, value)) return TStep::EndsRun;
+    return TStep::RanCode;
+  }
   stack_.Push(std::move(out));
   return TStep::RanCode;
 }
@@ -291,56 +241,40 @@ template <TVornWord Word, TVornSource Source>
       stack_.DropBack();
       return TStep::EndsRun;
     }
-    TLifted lifted(rt_, program_->Scopes[op.Scope].Lift);
-    TVornObject taken = stack_.TakeBack();
-    TVornObject out;
-    if (!ApplyRule<Word>(rt_, taken, out)) return TStep::EndsRun;
-    stack_.Push(std::move(out));
-    return TStep::RanCode;
+    return RunningCode<Word, Source, kFromStack>(op);
   } else {
     const TVornObject& value = Operand<Source>(op.A);
     if (value.Kind != vkBlock) [[likely]] {
       if (op.Delivery != kPushesResult) {
         TVornObject result;
         if (!ApplyRule<Word>(rt_, value, result)) return TStep::EndsRun;
-        return Deliver(op, std::move(result));
+        return DeliverResult(Calls(), op, std::move(result));
       }
       TVornObject& slot = stack_.PushDefault();
       if (ApplyRule<Word>(rt_, value, slot)) return TStep::Done;
       stack_.DropBack();
       return TStep::EndsRun;
     }
-    TLifted lifted(rt_, program_->Scopes[op.Scope].Lift);
-    TVornObject copy = value;
-    TVornObject out;
-    if (!ApplyRule<Word>(rt_, copy, out)) return TStep::EndsRun;
-    stack_.Push(std::move(out));
-    return TStep::RanCode;
+    return RunningCode<Word, Source, kFromStack>(op);
   }
 }
 
 template <TVornWord Word, TVornSource Source>
 [[gnu::always_inline]] inline TStep TEngine::Sink(const TVornOp& op) {
   if constexpr (Source == kFromStack) {
-    TVornObject taken = stack_.TakeBack();
-    if (taken.Kind != vkBlock) [[likely]] {
+    if (stack_.Back().Kind != vkBlock) [[likely]] {
+      TVornObject taken = stack_.TakeBack();
       ApplyRule<Word>(rt_, taken);
       return TStep::Delivered;
     }
-    TLifted lifted(rt_, program_->Scopes[op.Scope].Lift);
-    ApplyRule<Word>(rt_, taken);
-    return TStep::RanCode;
   } else {
     const TVornObject& value = Operand<Source>(op.A);
     if (value.Kind != vkBlock) [[likely]] {
       ApplyRule<Word>(rt_, value);
       return TStep::Delivered;
     }
-    TLifted lifted(rt_, program_->Scopes[op.Scope].Lift);
-    TVornObject copy = value;
-    ApplyRule<Word>(rt_, copy);
-    return TStep::RanCode;
   }
+  return RunningCode<Word, Source, kFromStack>(op);
 }
 
 // Delivers the result on top of the stack as the op's Delivery says.
@@ -368,18 +302,22 @@ template <TVornWord Word, TVornSource Source>
 
 // Delivers a result that is not on the stack as the op's Delivery says (any
 // Delivery but kPushesResult).
-[[gnu::noinline]] TStep TEngine::Deliver(const TVornOp& op, TVornObject&& result) {
+} // namespace
+
+TStep DeliverResult(const TCallContext& c, const TVornOp& op, TVornObject&& result) {
   switch (op.Delivery) {
   case kJumpsIfZero:
-  case kJumpsBackUnlessZero: return Test(op, result);
+  case kJumpsBackUnlessZero: return TestResult(op, result);
   case kStoresResult:
-    Variable(op.C).Value = result;
-    stack_.Push(std::move(result));
+    VariableOf(c, op.C).Value = result;
+    c.Stack.Push(std::move(result));
     return TStep::Delivered;
-  case kStoresOnly: Variable(op.C).Value = std::move(result); return TStep::Delivered;
+  case kStoresOnly: VariableOf(c, op.C).Value = std::move(result); return TStep::Delivered;
   default: return TStep::Delivered;
   }
 }
+
+namespace {
 
 // Leaves a run compiled in place whose stack starts at `runBase`: its
 // result (the top of its stack, or the default value) is pushed for the
@@ -525,234 +463,6 @@ const TVornOp* TEngine::LoopCheck() {
   return taken.AsInt(rt_);
 }
 
-// A typed word whose operands are no blocks. They are converted where they
-// lie: no code runs before the word's function does, so nothing can change
-// them first, and their order does not matter. The stack's operands then
-// leave it, as a call's would, and the result is delivered as a value
-// word's is. NotTyped, before anything happened, when an operand is a
-// block: converting it would run code before the operands left of it are
-// taken.
-[[gnu::noinline]] TStep TEngine::CallTyped(const TVornOp* pc, const TVornHostSite& site,
-                                           const TVornHostWord& word) {
-  TVornTypedCall call;
-  const size_t fromStack = site.FromStack;
-  const detail::WordSlot* kinds = word.Kinds;
-  const TVornObject* onStack = stack_.End() - fromStack;
-  for (size_t i = 0; i < fromStack; ++i) {
-    if (onStack[i].Kind == vkBlock) return TStep::NotTyped;
-    call.Convert(rt_, kinds[i], i, onStack[i]);
-  }
-  const TVornObject* held = program_->HostOperands.data() + site.First;
-  kinds += fromStack;
-  for (size_t i = 0, count = site.Pops - fromStack; i < count; ++i) {
-    const TVornObject& operand = site.Variables >> i & 1u ? Variable(held[i].Text).Value : held[i];
-    if (operand.Kind == vkBlock) return TStep::NotTyped;
-    call.Convert(rt_, kinds[i], fromStack + i, operand);
-  }
-  return FinishTyped(pc, site, word, call, fromStack);
-}
-
-// A typed word's call, its operands converted: `onStack` of them leave the
-// stack, the function runs, and its result is delivered.
-[[gnu::always_inline]] inline TStep TEngine::FinishTyped(const TVornOp* pc,
-                                                         const TVornHostSite& site,
-                                                         const TVornHostWord& word,
-                                                         TVornTypedCall& call, size_t onStack) {
-  for (size_t i = 0; i < onStack; ++i)
-    stack_.DropBack();
-  // The function may run code, counted with the runs around the op.
-  if (!call.Run(rt_, word, site.Lift)) return TStep::EndsRun;
-  if (site.Pushes == 0) return rt_.Stopping() ? TStep::RanCode : TStep::Delivered;
-  if (pc->Delivery == kStoresOnly && !rt_.Stopping()) {
-    TVornObject& target = Variable(pc->C).Value;
-    if (word.Result == detail::WordSlot::Int)
-      target.SetInt(call.IntResult());
-    else
-      target = call.TakeResult(word.Result);
-    return TStep::Delivered;
-  }
-  return DeliverTypedResult(pc, call.TakeResult(word.Result));
-}
-
-// A typed word's result, delivered as a value word's is; or, when the
-// runtime stops after the call, left on top.
-[[gnu::noinline]] TStep TEngine::DeliverTypedResult(const TVornOp* pc, TVornObject&& result) {
-  const bool stopping = rt_.Stopping();
-  if (pc->Delivery == kPushesResult || stopping) {
-    stack_.Push(std::move(result));
-    return stopping ? TStep::RanCode : TStep::Delivered;
-  }
-  if (pc->Delivery == kStoresOnly) {
-    Variable(pc->C).Value = std::move(result);
-    return TStep::Delivered;
-  }
-  return Deliver(*pc, std::move(result));
-}
-
-// Operand `index` of a typed word's call whose first `OnStack` operands are
-// on the stack, when it comes from `Source`.
-template <TVornSource Source, size_t OnStack>
-[[gnu::always_inline]] inline const TVornObject& TEngine::TypedOperand(const TVornHostSite& site,
-                                                                       size_t index) {
-  if constexpr (Source == kFromStack) {
-    return *(stack_.End() - (OnStack - index));
-  } else {
-    const TVornObject& held = program_->HostOperands[site.First + index - OnStack];
-    if constexpr (Source == kFromVariable) return Variable(held.Text).Value;
-    return held;
-  }
-}
-
-// A typed word's call in one of its forms (see VORN_TYPED_CALL_FORMS): as
-// CallTyped, with where the operands come from known. A word defined again
-// in the general form since, or a block operand, takes the general way.
-template <TVornOpCode Code>
-[[gnu::always_inline]] inline TStep TEngine::CallTypedForm(const TVornOp* pc) {
-  constexpr TTypedForm form = TypedFormOf(Code);
-  constexpr size_t onStack = form.OnStack();
-  const TVornHostSite& site = program_->HostSites[static_cast<size_t>(pc->A.IntValue)];
-  const TVornHostWord& word = rt_.HostWords->At(site.Word);
-  if (word.General) [[unlikely]]
-    return CallHost(pc);
-  TVornTypedCall call;
-  if constexpr (form.Pops >= 1) {
-    const TVornObject& left = TypedOperand<form.Left, onStack>(site, 0);
-    if constexpr (form.Pops == 2) {
-      const TVornObject& right = TypedOperand<form.Right, onStack>(site, 1);
-      if (left.Kind == vkBlock || right.Kind == vkBlock) [[unlikely]]
-        return CallHost(pc);
-      call.Convert(rt_, word.Kinds[1], 1, right);
-    } else if (left.Kind == vkBlock) [[unlikely]] {
-      return CallHost(pc);
-    }
-    call.Convert(rt_, word.Kinds[0], 0, left);
-  }
-  return FinishTyped(pc, site, word, call, onStack);
-}
-
-// The operands of a typed call of form `Code` into `call`, converted as
-// CallTypedForm converts them, when its word takes them in registers and no
-// operand is a block; else false, and nothing done.
-template <TVornOpCode Code>
-[[gnu::always_inline]] inline bool TEngine::IntsOperands(const TVornOp* pc, TIntsCall& call) {
-  constexpr TTypedForm form = TypedFormOf(Code);
-  constexpr size_t onStack = form.OnStack();
-  const TVornHostSite& site = program_->HostSites[static_cast<size_t>(pc->A.IntValue)];
-  const TVornHostWord& word = rt_.HostWords->At(site.Word);
-  // (A word of the general form has no Ints.)
-  if (!word.Ints) [[unlikely]]
-    return false;
-  call.Site = &site;
-  call.Word = &word;
-  call.Left = call.Right = 0;
-  if constexpr (form.Pops >= 1) {
-    const TVornObject& left = TypedOperand<form.Left, onStack>(site, 0);
-    if constexpr (form.Pops == 2) {
-      const TVornObject& right = TypedOperand<form.Right, onStack>(site, 1);
-      if (left.Kind == vkBlock || right.Kind == vkBlock) [[unlikely]]
-        return false;
-      call.Right = PlainAsInt(right);
-    } else if (left.Kind == vkBlock) [[unlikely]] {
-      return false;
-    }
-    call.Left = PlainAsInt(left);
-  }
-  for (size_t i = 0; i < onStack; ++i)
-    stack_.DropBack();
-  return true;
-}
-
-// A word of CallInts threw (out of the op loop, whose code it would only
-// crowd).
-[[gnu::noinline]] TStep TEngine::IntsCallFailed(const TVornHostWord& word) {
-  ReportTypedWordThrow(rt_, word);
-  return TStep::EndsRun;
-}
-
-// Calls the word of `call`, and delivers its result as FinishTyped does.
-[[gnu::always_inline]] inline TStep TEngine::CallInts(const TVornOp* pc, const TIntsCall& call) {
-  const TVornHostWord& word = *call.Word;
-  const uint32_t lift = call.Site->Lift;
-  int32_t result;
-  // The function may run code, counted with the runs around the op.
-  rt_.Depth += lift;
-  try {
-    result = word.Ints(word.Function.get(), call.Left, call.Right);
-  } catch (...) {
-    rt_.Depth -= lift;
-    return IntsCallFailed(word);
-  }
-  rt_.Depth -= lift;
-  if (!rt_.Stopping()) [[likely]] {
-    if (pc->Delivery == kStoresOnly) {
-      Variable(pc->C).Value.SetInt(result);
-      return TStep::Delivered;
-    }
-    if (pc->Delivery == kPushesResult) {
-      if (call.Site->Pushes > 0) stack_.Push(TVornObject(result));
-      return TStep::Delivered;
-    }
-  }
-  if (call.Site->Pushes == 0) return rt_.Stopping() ? TStep::RanCode : TStep::Delivered;
-  return DeliverTypedResult(pc, TVornObject(result));
-}
-
-// The op of a typed word's call in one of its forms (out of the op loop,
-// whose code it would only crowd).
-TStep TEngine::CallTypedOp(const TVornOp* pc) {
-  switch (pc->Code) {
-#define VORN_TYPED_CALL_CASE(Code)                                                                 \
-  case TVornOpCode::Code: return CallTypedForm<TVornOpCode::Code>(pc);
-    VORN_TYPED_CALL_FORMS(VORN_TYPED_CALL_CASE)
-#undef VORN_TYPED_CALL_CASE
-  default: return CallHost(pc);
-  }
-}
-
-// A host word's op: Delivered, EndsRun when the word ends the run, or
-// RanCode when the runtime stops after it, its results on top.
-TStep TEngine::CallHost(const TVornOp* pc) {
-  const TVornHostSite& site = program_->HostSites[static_cast<size_t>(pc->A.IntValue)];
-  const TVornHostWord& word = rt_.HostWords->At(site.Word);
-  if (!word.General) {
-    TStep step = CallTyped(pc, site, word);
-    if (step != TStep::NotTyped) return step;
-  }
-  // A word of the general form, or a typed word with a block operand. The
-  // operands go into the call's own room: those on the stack, and
-  // those the program holds, read now.
-  TVornHostCall call(rt_, word);
-  if (site.Pops > 0) {
-    TVornObject* operand = call.OperandRoom();
-    stack_.MoveOutFrom(stack_.Size() - site.FromStack, operand);
-    operand += site.FromStack;
-    const TVornObject* held = program_->HostOperands.data() + site.First;
-    for (size_t i = 0, count = site.Pops - site.FromStack; i < count; ++i) {
-      if (site.Variables >> i & 1u)
-        new (operand++) TVornObject(Variable(held[i].Text).Value);
-      else
-        new (operand++) TVornObject(held[i]);
-    }
-    call.OperandsMade(site.Pops);
-  }
-  {
-    TLifted lifted(rt_, site.Lift); // its operands may be blocks it runs
-    if (!CallHostWord(call)) return TStep::EndsRun;
-  }
-  // A run that stops here ends with the results on top; else a word of one
-  // result has it stored or dropped as a value word's is.
-  const bool stopping = rt_.Stopping();
-  if (pc->Delivery == kPushesResult || stopping) {
-    if (site.Pushes > 0) stack_.MoveIn(call.TakeResults(), site.Pushes);
-    return stopping ? TStep::RanCode : TStep::Delivered;
-  }
-  if (pc->Delivery == kStoresOnly) {
-    Variable(pc->C).Value = std::move(call.Result(0));
-    return TStep::Delivered;
-  }
-  return Deliver(*pc, std::move(call.Result(0)));
-}
-
 // Pushes the literal held back beneath the operands of the op at `pc`, if
 // any, as its run ends there (or, `stopped`, as the runtime stops after it).
 void TEngine::PushHeldBack(const TVornOp* pc, bool stopped) {
@@ -887,8 +597,9 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
       // As a refused run: it gives the default value, and the runtime
       // stops, so the op after it never runs.
       rt_.StopForNesting();
-      if (pc->Run == TVornFrame::PushResult) stack_.Push(TVornObject());
-      return Unwind(pc->Scope);
+      const TVornScope& run = program_->Scopes[pc->Scope];
+      if (run.Kind == TVornFrame::PushResult) stack_.Push(TVornObject());
+      return Unwind(run.Parent);
     }
     ++rt_.Depth;
     ++pc;
@@ -898,7 +609,7 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
     ++pc;
     VORN_NEXT;
   op_Leave:
-    LeaveScope(pc->Run, base_ + pc->At);
+    LeaveScope(program_->Scopes[pc->Scope].Kind, base_ + program_->Scopes[pc->Scope].Offset);
     ++pc;
     VORN_NEXT;
   op_TokenError:
@@ -922,13 +633,23 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
   op_JumpIfZero : {
     bool ranCode = false;
     scope = pc->Scope;
-    const uint8_t run = pc->Run;
+    pc += PopInt(ranCode, LiftOf(pc)) == 0 ? pc->Jump : 1;
+    if (!ranCode) VORN_NEXT;
+    // The condition's conversion stopped the runtime: the word finishes as
+    // its refused run lets it.
+    if (rt_.Stopping()) [[unlikely]]
+      return Unwind(scope);
+    VORN_NEXT;
+  }
+  op_ChooseIfZero : {
+    bool ranCode = false;
+    scope = pc->Scope;
     pc += PopInt(ranCode, LiftOf(pc)) == 0 ? pc->Jump : 1;
     if (!ranCode) VORN_NEXT;
     if (rt_.Stopping()) [[unlikely]] {
-      // The condition's conversion stopped the runtime: the word finishes
-      // as its refused run lets it ("?" pushes the default value it gives).
-      if (run == TVornFrame::PushResult) stack_.Push(TVornObject());
+      // As for JumpIfZero; "?" pushes the default value its refused branch
+      // gives.
+      stack_.Push(TVornObject());
       return Unwind(scope);
     }
     VORN_NEXT;
@@ -960,7 +681,7 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
   op_Yield:
     return TVornOutcome::Yielded;
   op_HostCall:
-    switch (CallHost(pc)) {
+    switch (CallHost(Calls(), pc)) {
     case TStep::EndsRun: goto ends_run;
     case TStep::RanCode: PushHeldBack(pc, /*stopped=*/true); return Unwind(pc->Scope);
     default: ++pc; VORN_NEXT;
@@ -968,13 +689,13 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
     // A typed word's call: each form reads its operands, and a word that
     // takes them in registers is called here; any other goes out of line.
 #define VORN_TYPED_CALL_LABEL(Code)                                                                \
-  op_##Code : if (IntsOperands<TVornOpCode::Code>(pc, intsCall)) goto ints_call;                   \
-  typedStep = CallTypedOp(pc);                                                                     \
+  op_##Code : if (IntsOperands<TVornOpCode::Code>(Calls(), pc, intsCall)) goto ints_call;          \
+  typedStep = CallTypedOp(Calls(), pc);                                                            \
   goto typed_step;
     VORN_TYPED_CALL_FORMS(VORN_TYPED_CALL_LABEL)
 #undef VORN_TYPED_CALL_LABEL
   ints_call:
-    typedStep = CallInts(pc, intsCall);
+    typedStep = CallInts(Calls(), pc, intsCall);
     if (typedStep == TStep::Delivered) [[likely]] {
       ++pc;
       VORN_NEXT;
@@ -1069,163 +790,14 @@ TVornOutcome TEngine::Run(const TVornOp* pc) {
 #pragma GCC diagnostic pop
 #endif
 
-const TVornProgram& EmptyProgram() {
-  static const TVornProgram* empty = [] {
-    auto* program = new TVornProgram;
-    program->Ops.push_back(OpOf(TVornOpCode::End));
-    return program;
-  }();
-  return *empty;
-}
-
 } // namespace
+} // namespace engine
 
 TVornOutcome RunOps(TVornRuntime& runtime, const TVornProgram& program, const TVornOp* pc,
                     size_t floor, size_t& base) {
   // A stopped runtime runs nothing more.
   if (runtime.Stopping()) return TVornOutcome::Stopped;
-  return TEngine(runtime, program, floor, base).Run(pc);
-}
-
-namespace {
-
-// ProgramOf when the text's code is missing, or was compiled for other host
-// words or another way of counting runs.
-[[gnu::noinline]] const TVornProgram& CompileProgramOf(TVornRuntime& runtime,
-                                                       const TVornText& text) {
-  TextRep* rep = text.Rep();
-  if (!rep) return EmptyProgram();
-  bool kept = rep->Owner == rep;
-  // Code compiled before the host defined a new word took that word for a
-  // string; no run of it goes on (a host defines words between runs).
-  if (rep->Code &&
-      static_cast<TVornProgram*>(rep->Code)->HostWordsGeneration != runtime.HostWordsGeneration) {
-    rep->Code->Destroy(rep->Code);
-    rep->Code = nullptr;
-  }
-  if (!rep->Code) rep->Code = CompileProgram(runtime, text, kept, /*guarded=*/false);
-  auto* program = static_cast<TVornProgram*>(rep->Code);
-  // Under a host's allowance of runs, code is compiled without runs in
-  // place, so that every run starts through a count; kept beside the usual
-  // code, which may be running further out.
-  if (program->CountsRuns == runtime.CountsRuns()) return *program;
-  if (!program->Other) program->Other.reset(CompileProgram(runtime, text, kept, false));
-  return *program->Other;
-}
-
-} // namespace
-
-const TVornProgram& ProgramOf(TVornRuntime& runtime, const TVornText& text) {
-  TextRep* rep = text.Rep();
-  if (rep && rep->Code) [[likely]] {
-    const auto* program = static_cast<const TVornProgram*>(rep->Code);
-    if (program->HostWordsGeneration == runtime.HostWordsGeneration &&
-        program->CountsRuns == runtime.CountsRuns()) [[likely]]
-      return *program;
-  }
-  return CompileProgramOf(runtime, text);
-}
-
-const TVornProgram& ProgramToRun(TVornRuntime& runtime, const TVornText& text) {
-  TVornProgram& program = const_cast<TVornProgram&>(ProgramOf(runtime, text));
-  if (runtime.Depth + program.MaxLift <= runtime.MaxDepth) return program;
-  if (!program.Guarded) {
-    TextRep* rep = text.Rep();
-    program.Guarded.reset(CompileProgram(runtime, text, /*keptWithText=*/rep->Owner == rep,
-                                         /*guarded=*/true));
-  }
-  return *program.Guarded;
-}
-
-const TVornProgram* ProgramWithArguments(TVornRuntime& runtime, const TVornText& text,
-                                         size_t arguments) {
-  if (arguments == 0) return &ProgramToRun(runtime, text);
-  TextRep* rep = text.Rep();
-  if (!rep || arguments > kKeptArgumentCounts) return nullptr;
-  // Kept with the text's own code: compiled again with it, for the same
-  // host words and way of counting runs.
-  auto& program = const_cast<TVornProgram&>(ProgramOf(runtime, text));
-  if (program.WithArguments.size() < arguments) program.WithArguments.resize(arguments);
-  std::unique_ptr<TVornProgram>& kept = program.WithArguments[arguments - 1];
-  if (!kept)
-    kept.reset(CompileProgram(runtime, text, /*keptWithText=*/rep->Owner == rep,
-                              /*guarded=*/false, arguments));
-  if (runtime.Depth + kept->MaxLift > runtime.MaxDepth) return nullptr;
-  return kept.get();
-}
-
-namespace {
-
-// Compiles and runs `text` a part at a time as the run whose stack starts
-// at `base`, keeping none of its code.
-void RunInParts(TVornRuntime& runtime, const TVornText& text, size_t& base) {
-  // Its parts are compiled before their runs compiled in place are known:
-  // near the nesting bound, they count each of those runs.
-  bool guarded = runtime.Depth + kMaxInlineDepth > runtime.MaxDepth;
-  TVornCompiler compiler(runtime, text, /*keptWithText=*/false, guarded);
-  TVornProgram part;
-  for (;;) {
-    compiler.Compile(part, kChunkTokens);
-    if (RunOps(runtime, part, part.Ops.data(), runtime.Frames.size(), base) !=
-        TVornOutcome::Yielded)
-      return;
-    // The next part is compiled into the same program, emptied.
-    part.Ops.clear();
-    part.Scopes.resize(1);
-    part.Sites.clear();
-    part.HeldBack.clear();
-    part.HostSites.clear();
-    part.HostOperands.clear();
-  }
-}
-
-} // namespace
-
-TVornObject TakeRunResult(TVornValueStack& stack, size_t base) {
-  TVornObject result = stack.Size() > base ? stack.TakeBack() : TVornObject();
-  stack.Truncate(base);
-  return result;
-}
-
-bool RunsAsScript(const TVornText& text) {
-  TextRep* rep = text.Rep();
-  return rep && !rep->Code && text.size() > kKeepCodeBytes && rep->Runs == 0;
-}
-
-TVornObject RunNested(TVornRuntime& runtime, const TVornText& code) {
-  if (!runtime.CanStartRun()) {
-    runtime.RefuseRun(); // says nothing when the runtime already stops
-    return TVornObject();
-  }
-  TVornValueStack& stack = runtime.Stack;
-  size_t base = stack.Size();
-  ++runtime.Depth;
-  try {
-    TVornText held = code; // keeps the code alive while it runs
-    if (RunsAsScript(held)) {
-      ++held.Rep()->Runs;
-      RunInParts(runtime, held, base);
-    } else {
-      const TVornProgram& program = ProgramToRun(runtime, held);
-      RunOps(runtime, program, program.Ops.data(), runtime.Frames.size(), base);
-    }
-  } catch (const std::bad_alloc&) {
-    runtime.StopForMemory();
-  }
-  TVornObject result = TakeRunResult(stack, base);
-  --runtime.Depth;
-  return result;
-}
-
-TVornObject RunTopLevel(TVornRuntime& runtime, const TVornText& script) {
-  TVornValueStack& stack = runtime.Stack;
-  size_t base = stack.Size();
-  try {
-    RunInParts(runtime, script, base);
-  } catch (const std::bad_alloc&) {
-    runtime.StopForMemory();
-  }
-  return TakeRunResult(stack, base);
+  return engine::TEngine(runtime, program, floor, base).Run(pc);
 }
 
 } // namespace vorn

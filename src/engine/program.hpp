@@ -39,21 +39,23 @@ enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
 // The ops that are no word's, in order:
 //   Push, Insert  push A; put A at the stack place At.
 //   Clear         ";": the run's stack (from the place At) is emptied.
-//   Enter, Exit   the depth of a nested run compiled in place (of kind
-//                 Run), counted as it starts and ends. Only guarded programs
+//   Enter, Exit   the depth of the nested run compiled in place they belong
+//                 to, counted as it starts and ends. Only guarded programs
 //                 (see TVornProgram) have them: elsewhere no such run can
 //                 meet the nesting bound, and the depth of the runs around
 //                 an op is known from its scope.
-//   Leave         a nested run compiled in place (of kind Run) ends: its
-//                 stack starts at the place At, and its result is moved
-//                 there or dropped. A run whose result is already where it
-//                 goes (its one value, or nothing to drop) needs no Leave.
+//   Leave         the nested run compiled in place it belongs to ends: the
+//                 run's result (the top of the stack from where its scope's
+//                 Offset says) is moved there or dropped, as the scope's
+//                 Kind says. A run whose result is already where it goes
+//                 (its one value, or nothing to drop) needs no Leave.
 //   End           ends the program's own run: "return", or its text's end.
 //   TokenError    writes the token error's message; End or Leave follows.
 //   Jump          jumps Jump ops on; JumpIfZero pops a value and jumps when
-//                 its integer conversion is 0 (Run: the kind of the run the
-//                 test guards, which says what the word gives when that
-//                 conversion stops the runtime).
+//                 its integer conversion is 0.
+//   ChooseIfZero  JumpIfZero for "?": when converting the condition stops
+//                 the runtime, the word still pushes the default value its
+//                 refused branch gives.
 //   RunCode, IfRun, ChooseRun, WhileRun
 //                 "!", "if", "?" and "while" whose code is only known when
 //                 they run: the code values are on the stack, and their
@@ -80,6 +82,7 @@ enum TVornSource : uint8_t { kFromStack, kFromLiteral, kFromVariable };
   X(TokenError)                                                                                    \
   X(Jump)                                                                                          \
   X(JumpIfZero)                                                                                    \
+  X(ChooseIfZero)                                                                                  \
   X(RunCode)                                                                                       \
   X(IfRun)                                                                                         \
   X(ChooseRun)                                                                                     \
@@ -155,15 +158,16 @@ struct TVornOp {
   // The nested run compiled in place that the op belongs to (see
   // TVornProgram::Scopes); 0 for the program's own run.
   uint16_t Scope = 0;
-  // How many ops on (back, when negative) a jump goes: of Jump, JumpIfZero,
-  // and a value word's op whose Delivery jumps.
-  int32_t Jump = 0;
-  // A place on the stack, counted from where the stack of the program's own
-  // run starts: of Insert, Clear and Leave.
-  uint32_t At = 0;
-  // The kind of nested run (a TVornFrame kind) that Enter, Leave and
-  // JumpIfZero open, leave or guard.
-  uint8_t Run = 0;
+  // No op both jumps and names a place on the stack, so the two share room
+  // and the op fits a cache line.
+  union {
+    // How many ops on (back, when negative) a jump goes: of Jump,
+    // JumpIfZero, ChooseIfZero, and a value word's op whose Delivery jumps.
+    int32_t Jump = 0;
+    // A place on the stack, counted from where the stack of the program's
+    // own run starts: of Insert and Clear.
+    uint32_t At;
+  };
   TVornObject A;
   TVornObject B;
   // The name a kStoresResult or kStoresOnly op stores under (not empty).

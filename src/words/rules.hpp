@@ -72,26 +72,125 @@ inline TVornObject FloatResult(TVornExtended exact) {
   return PicksFloat(left) || PicksFloat(right);
 }
 
+// Floating arithmetic without the extended unit.
+//
+// "+", "-", "*" and "/" on the floating path compute in extended precision
+// (a 64-bit significand) and round the result once to single precision: two
+// roundings of the exact result, first to 64 bits, then to 24. When both
+// operands are single-precision numbers, that is the same number as the
+// exact result rounded once to 24 bits, which is what single-precision
+// arithmetic itself gives (IEEE 754 rounds every operation once, to nearest,
+// ties to even): the intermediate precision (64) is at least twice the
+// target's plus two (2 x 24 + 2 = 50), so rounding to it can neither make
+// nor break a tie at 24 bits; and the extended exponent range holds every
+// sum, difference, product and quotient of singles without overflow or
+// underflow, so the first rounding is a rounding to 64 bits indeed, and a
+// result too small or too large for single precision rounds to a subnormal,
+// a zero or an infinity exactly as the single operation rounds it. An
+// integer of magnitude at most 2^24 and the default value are
+// single-precision numbers too. Only a NaN result differs: which operand's
+// NaN, and which sign, an operation gives is the unit's own choice, so a NaN
+// result is computed again in extended precision. Other operands take the
+// extended path: strings (read at full double precision), larger integers,
+// floating values that hold more than a single, and blocks.
+
+// The single-precision number an operand is, when it is one.
+[[gnu::always_inline]] inline bool ExactSingle(const TVornObject& value, float& single) {
+  switch (value.Kind) {
+  case vkFloat: {
+    const double wide = value.FloatValue;
+    if (!(wide >= -3.4028234663852886e38 && wide <= 3.4028234663852886e38)) return false;
+    single = static_cast<float>(wide);
+    return static_cast<double>(single) == wide;
+  }
+  case vkInt:
+    single = static_cast<float>(value.IntValue);
+    return static_cast<uint32_t>(value.IntValue) + (uint32_t{1} << 24) <= (uint32_t{1} << 25);
+  case vkNull: single = 0.0f; return true;
+  default: return false;
+  }
+}
+
+// The floating path of "+", "-", "*" and "/" when an operand is no single,
+// or the result is a NaN: in extended precision. (The paths out of line give
+// their results rather than write them: the result's place is then known to
+// hold no text, and nothing need be released from it.)
+template <class ExtendedOp>
+[[gnu::noinline]] float ExtendedArithmetic(TVornRuntime& runtime, const TVornObject& left,
+                                           const TVornObject& right, ExtendedOp extendedOp) {
+  TVornExtended x = left.AsFloat(runtime);
+  TVornExtended y = right.AsFloat(runtime);
+  return RoundToSingle(extendedOp(x, y));
+}
+
+// The floating path: single-precision arithmetic where it gives the same
+// number (see above), else extended.
+template <class SingleOp, class ExtendedOp>
+[[gnu::noinline]] void FloatArithmetic(TVornRuntime& runtime, const TVornObject& left,
+                                                   const TVornObject& right, TVornObject& out,
+                                                   SingleOp singleOp, ExtendedOp extendedOp) {
+  float x, y;
+  if (ExactSingle(left, x) && ExactSingle(right, y)) [[likely]] {
+    const float result = singleOp(x, y);
+    if (result == result) [[likely]] {
+      out.SetFloat(result);
+      return;
+    }
+  }
+  out.SetFloat(ExtendedArithmetic(runtime, left, right, extendedOp));
+}
+
+// The integer path of "+", "-", "*" for operands that need converting.
+template <class IntOp>
+[[gnu::noinline]] int32_t ConvertedIntArithmetic(TVornRuntime& runtime, const TVornObject& left,
+                                                 const TVornObject& right, IntOp intOp) {
+  int32_t i = left.AsInt(runtime);
+  int32_t j = right.AsInt(runtime);
+  return intOp(i, j);
+}
+
 // ---------------------------------------------------------------------------
 // Shared shapes of the rules.
 
 // "+", "-", "*": the kind tags choose the path. Two integers need no
 // conversion, which makes them the quick case of the same rule.
-template <class IntOp, class FloatOp>
+template <class IntOp, class SingleOp, class ExtendedOp>
 [[gnu::always_inline]] inline void Arithmetic(TVornRuntime& runtime, const TVornObject& left,
                                               const TVornObject& right, TVornObject& out,
-                                              IntOp intOp, FloatOp floatOp) {
+                                              IntOp intOp, SingleOp singleOp,
+                                              ExtendedOp extendedOp) {
   if (left.Kind == vkInt && right.Kind == vkInt) {
     out.SetInt(intOp(left.IntValue, right.IntValue));
   } else if (FloatPath(left, right)) {
-    TVornExtended x = left.AsFloat(runtime);
-    TVornExtended y = right.AsFloat(runtime);
-    out = FloatResult(floatOp(x, y));
+    FloatArithmetic(runtime, left, right, out, singleOp, extendedOp);
   } else {
-    int32_t i = left.AsInt(runtime);
-    int32_t j = right.AsInt(runtime);
-    out.SetInt(intOp(i, j));
+    out.SetInt(ConvertedIntArithmetic(runtime, left, right, intOp));
   }
+}
+
+// The number a floating comparison compares: AsFloat of the value, which is
+// always a number a double holds exactly, so doubles compare as the
+// extended numbers would. Strings (read once and kept with their text) and
+// blocks (run by the conversion) are read out of line.
+[[gnu::noinline]] inline double ConvertedDouble(TVornRuntime& runtime, const TVornObject& value) {
+  return static_cast<double>(value.AsFloat(runtime));
+}
+[[gnu::always_inline]] inline double AsDouble(TVornRuntime& runtime, const TVornObject& value) {
+  switch (value.Kind) {
+  case vkFloat: return value.FloatValue;
+  case vkInt: return value.IntValue;
+  case vkNull: return 0.0;
+  default: return ConvertedDouble(runtime, value);
+  }
+}
+
+// "<", "<=", ">", ">=" for operands that need converting to integers.
+template <class Relation>
+[[gnu::noinline]] bool ConvertedOrdering(TVornRuntime& runtime, const TVornObject& left,
+                                         const TVornObject& right, Relation holds) {
+  int32_t i = left.AsInt(runtime);
+  int32_t j = right.AsInt(runtime);
+  return holds(i, j);
 }
 
 // "<", "<=", ">", ">=": floating operands compare exactly as AsFloat gives
@@ -103,27 +202,29 @@ template <class Relation>
   if (left.Kind == vkInt && right.Kind == vkInt) {
     SetTruth(out, holds(left.IntValue, right.IntValue));
   } else if (FloatPath(left, right)) {
-    TVornExtended x = left.AsFloat(runtime);
-    TVornExtended y = right.AsFloat(runtime);
+    double x = AsDouble(runtime, left);
+    double y = AsDouble(runtime, right);
     SetTruth(out, holds(x, y));
   } else {
-    int32_t i = left.AsInt(runtime);
-    int32_t j = right.AsInt(runtime);
-    SetTruth(out, holds(i, j));
+    SetTruth(out, ConvertedOrdering(runtime, left, right, holds));
   }
 }
 
 // Whether "==" (or, when strict, "===") holds. A floating operand is never
 // equal, and strict equality asks for the same kind first; neither case
 // converts anything.
+[[gnu::noinline]] inline bool ConvertedEqual(TVornRuntime& runtime, const TVornObject& left,
+                                             const TVornObject& right) {
+  int32_t i = left.AsInt(runtime);
+  int32_t j = right.AsInt(runtime);
+  return i == j;
+}
 [[gnu::always_inline]] inline bool Equal(TVornRuntime& runtime, const TVornObject& left,
                                          const TVornObject& right, bool strict) {
   if (strict && left.Kind != right.Kind) return false;
   if (FloatPath(left, right)) return false;
   if (left.Kind == vkInt && right.Kind == vkInt) return left.IntValue == right.IntValue;
-  int32_t i = left.AsInt(runtime);
-  int32_t j = right.AsInt(runtime);
-  return i == j;
+  return ConvertedEqual(runtime, left, right);
 }
 
 // ---------------------------------------------------------------------------
@@ -165,19 +266,19 @@ template <TVornWord Word> inline bool MayEnd(const TVornObject*, const TVornObje
 
 [[gnu::always_inline]] inline void RuleAdd(TVornRuntime& runtime, const TVornObject& left,
                                            const TVornObject& right, TVornObject& out) {
-  Arithmetic(runtime, left, right, out, WrapAdd,
+  Arithmetic(runtime, left, right, out, WrapAdd, [](float x, float y) { return x + y; },
              [](TVornExtended x, TVornExtended y) { return x + y; });
 }
 
 [[gnu::always_inline]] inline void RuleSubtract(TVornRuntime& runtime, const TVornObject& left,
                                                 const TVornObject& right, TVornObject& out) {
-  Arithmetic(runtime, left, right, out, WrapSubtract,
+  Arithmetic(runtime, left, right, out, WrapSubtract, [](float x, float y) { return x - y; },
              [](TVornExtended x, TVornExtended y) { return x - y; });
 }
 
 [[gnu::always_inline]] inline void RuleMultiply(TVornRuntime& runtime, const TVornObject& left,
                                                 const TVornObject& right, TVornObject& out) {
-  Arithmetic(runtime, left, right, out, WrapMultiply,
+  Arithmetic(runtime, left, right, out, WrapMultiply, [](float x, float y) { return x * y; },
              [](TVornExtended x, TVornExtended y) { return x * y; });
 }
 
@@ -187,9 +288,9 @@ template <TVornWord Word> inline bool MayEnd(const TVornObject*, const TVornObje
 [[gnu::always_inline]] inline bool RuleDivide(TVornRuntime& runtime, const TVornObject& left,
                                               const TVornObject& right, TVornObject& out) {
   if (FloatPath(left, right)) {
-    TVornExtended x = left.AsFloat(runtime);
-    TVornExtended y = right.AsFloat(runtime);
-    out = FloatResult(x / y);
+    FloatArithmetic(
+        runtime, left, right, out, [](float x, float y) { return x / y; },
+        [](TVornExtended x, TVornExtended y) { return x / y; });
     return true;
   }
   int32_t divisor = right.AsInt(runtime);
@@ -213,8 +314,9 @@ inline bool MayEnd<TVornWord::Divide>(const TVornObject* left, const TVornObject
 }
 
 // ".": the right operand's text is made first, then the left one's.
-[[gnu::always_inline]] inline void RuleConcat(TVornRuntime& runtime, const TVornObject& left,
-                                              const TVornObject& right, TVornObject& out) {
+// (Out of line: making two texts and a third costs far more than a call.)
+[[gnu::noinline]] inline void RuleConcat(TVornRuntime& runtime, const TVornObject& left,
+                                         const TVornObject& right, TVornObject& out) {
   TVornText tail = right.AsString(runtime);
   TVornText head = left.AsString(runtime);
   out = TVornObject(TVornText::Concat(head, tail.View()));
@@ -271,9 +373,8 @@ inline bool MayEnd<TVornWord::Divide>(const TVornObject* left, const TVornObject
 
 // "print" and "println": a block runs (and may write) before its text is
 // written. Numbers are written without making a text.
-inline void WriteText(TVornRuntime& runtime, const TVornObject& value) {
+[[gnu::noinline]] inline void WriteConverted(TVornRuntime& runtime, const TVornObject& value) {
   switch (value.Kind) {
-  case vkString: runtime.Output.Write(value.Text.View()); return;
   case vkBlock: {
     TVornText text = value.AsString(runtime);
     runtime.Output.Write(text.View());
@@ -284,6 +385,12 @@ inline void WriteText(TVornRuntime& runtime, const TVornObject& value) {
     runtime.Output.Write(std::string_view(digits, size_t(FormatPlain(value, digits))));
     return;
   }
+  }
+}
+[[gnu::always_inline]] inline void WriteText(TVornRuntime& runtime, const TVornObject& value) {
+  switch (value.Kind) {
+  case vkString: runtime.Output.Write(value.Text.View()); return;
+  default: WriteConverted(runtime, value); return;
   }
 }
 
@@ -301,14 +408,26 @@ inline void WriteText(TVornRuntime& runtime, const TVornObject& value) {
   out.SetInt(value.AsInt(runtime));
 }
 
-// "float": the same single rounding as every floating result.
+// "float": the same single rounding as every floating result. A number's
+// AsFloat is a double (or an integer a double holds), so rounding it to
+// single at once rounds as the extended number would; a NaN is left to the
+// extended path, whose rules for its sign and payload every build keeps.
+[[gnu::noinline]] inline float ConvertedToFloat(TVornRuntime& runtime, const TVornObject& value) {
+  return RoundToSingle(value.AsFloat(runtime));
+}
 [[gnu::always_inline]] inline void RuleToFloat(TVornRuntime& runtime, const TVornObject& value,
                                                TVornObject& out) {
-  out = FloatResult(value.AsFloat(runtime));
+  if (value.Kind == vkInt) {
+    out.SetFloat(static_cast<float>(value.IntValue));
+  } else if (value.Kind == vkFloat && value.FloatValue == value.FloatValue) {
+    out.SetFloat(RoundToSingle(value.FloatValue));
+  } else {
+    out.SetFloat(ConvertedToFloat(runtime, value));
+  }
 }
 
-[[gnu::always_inline]] inline void RuleToString(TVornRuntime& runtime, const TVornObject& value,
-                                                TVornObject& out) {
+[[gnu::noinline]] inline void RuleToString(TVornRuntime& runtime, const TVornObject& value,
+                                           TVornObject& out) {
   out = TVornObject(value.AsString(runtime));
 }
 

@@ -50,6 +50,8 @@ public:
 
 private:
   static constexpr size_t kBufferSize = 1 << 16;
+  [[gnu::noinline]] void TakeRoom() noexcept;
+  void Put(std::string_view bytes);
   void Drain();
 
   Sink sink_;

@@ -115,6 +115,14 @@ bool RunOnThreadWithStack(size_t stackSize, void (*entry)(void*), void* argument
   return started;
 }
 
+bool CanReserveAddressSpace(size_t bytes) {
+  void* memory =
+      ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (memory == MAP_FAILED) return false;
+  ::munmap(memory, bytes);
+  return true;
+}
+
 void AdviseHugePages([[maybe_unused]] void* memory, [[maybe_unused]] size_t size) {
 #ifdef MADV_HUGEPAGE
   constexpr uintptr_t kHugePage = uintptr_t(2) << 20;

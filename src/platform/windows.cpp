@@ -149,6 +149,13 @@ bool RunOnThreadWithStack(size_t stackSize, void (*entry)(void*), void* argument
   return true;
 }
 
+bool CanReserveAddressSpace(size_t bytes) {
+  void* memory = VirtualAlloc(nullptr, bytes, MEM_RESERVE, PAGE_NOACCESS);
+  if (!memory) return false;
+  VirtualFree(memory, 0, MEM_RELEASE);
+  return true;
+}
+
 // Large pages on Windows need a privilege that a console program does not
 // hold; ordinary pages it is.
 void AdviseHugePages(void*, size_t) {}

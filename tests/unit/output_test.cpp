@@ -21,7 +21,7 @@ std::string Translated(const std::string& text) {
 }
 
 TEST(OutputStream, LongWritesGoOutInPiecesWithEveryLineEndWhole) {
-  constexpr size_t kBuffer = 1 << 16;
+  constexpr size_t kBuffer = 1 << 16; // at most
   std::string lines;
   for (int i = 0; lines.size() < 300000; ++i)
     lines += std::to_string(i) + (i % 3 ? "\n" : " x\n");

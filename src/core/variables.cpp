@@ -330,7 +330,7 @@ uint32_t TVornVariables::AddRecord(std::string_view name, uint32_t hash, TSlot* 
   TRecord* record = nullptr;
   try {
     if (index == records_.size() * kRecordChunk)
-      records_.push_back(std::make_unique_for_overwrite<TRecordChunk>());
+      records_.push_back(std::unique_ptr<TRecordChunk>(new TRecordChunk)); // not zeroed
     record = new (RecordRoom(index)) TRecord;
     if (name.size() > kInlineName) {
       auto* heap = static_cast<char*>(std::malloc(name.size()));

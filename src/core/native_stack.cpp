@@ -38,7 +38,9 @@ void SetLimitForThisThread(TVornRuntime& runtime, size_t knownSize) {
 // used (a process's first thread), and under a limit on the address space
 // it cannot grow once memory is gone, which ends the process by a signal.
 // Running there, the levels get only room that is made now: touched while
-// it can be, and the limit set above the rest.
+// it can be, and the limit set above the rest. (WebAssembly's call stack
+// lies outside the memory a program sees, and its levels are counted.)
+#ifndef __EMSCRIPTEN__
 constexpr size_t kCallerStackRoom = 2 * kNativeStackMargin;
 
 [[gnu::noinline]] void TouchStack(size_t bytes) {
@@ -56,13 +58,16 @@ void ClaimCallerStack(TVornRuntime& runtime) {
   }
   if (runtime.NativeStackLimit < limit) runtime.NativeStackLimit = limit;
 }
+#endif
 
 void RunHere(Job& job) {
   // Every allocation this thread's runs make is made from here on, so the
   // state the thread keeps for them is made now (see TVornThreadTexts).
   TVornThreadTexts texts;
   SetLimitForThisThread(*job.Runtime, job.StackSize);
+#ifndef __EMSCRIPTEN__
   if (job.StackSize == 0) ClaimCallerStack(*job.Runtime);
+#endif
   job.Ran = true;
   (*job.Work)();
 }

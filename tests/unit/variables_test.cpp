@@ -227,8 +227,10 @@ TEST(VariableMemory, EntriesAreChargedAndACapStopsANewOneCleanly) {
     EXPECT_EQ(variables.InNameOrder().size(), size);
 
     account.Cap = SIZE_MAX;
-    for (const std::string& name : refused)
-      EXPECT_EQ(variables.Peek(name), &variables.Find(name)) << name;
+    for (const std::string& name : refused) {
+      const TVornVariableEntry* made = &variables.Find(name);
+      EXPECT_EQ(variables.Peek(name), made) << name;
+    }
     EXPECT_EQ(variables.Size(), size + refused.size());
   }
   EXPECT_EQ(account.Used(), 0u);

@@ -44,8 +44,11 @@ inline constexpr size_t kMaxNativeLevels = 16;
 #endif
 // Native stack kept free below the limit, for the deepest single level.
 inline constexpr size_t kNativeStackMargin = 256 * 1024;
-// The smallest stack worth a thread of its own.
-inline constexpr size_t kSmallestNativeStack = 8 * 1024 * 1024;
+// The smallest stack worth a thread of its own: a few hundred levels that
+// recurse natively. A thread's stack is mapped whole when it is made, so
+// even this little is better than the calling thread's, which may be one
+// that grows as it is used, and that cannot grow once memory is gone.
+inline constexpr size_t kSmallestNativeStack = 1024 * 1024;
 
 // Bytes of output collected before they are handed to the sink: large enough
 // that writing is a few system calls per megabyte.

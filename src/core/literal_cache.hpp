@@ -7,7 +7,10 @@
 // ever new literals keeps no more of them alive than the cache has slots.
 // A long script of many new literals (numbers, say) would push its names
 // out of a small cache again and again: the cache grows while it misses
-// more often than it has slots.
+// more often than it has slots. Its hash is the fixed one (see
+// byte_hash.hpp): literals that collide only take each other's slot, so a
+// script that chooses them costs itself a miss per literal and no one else
+// more than that.
 #pragma once
 
 #include "core/byte_hash.hpp"

@@ -4,6 +4,7 @@
 #include "platform/platform.hpp"
 
 #include <cstring>
+#include <new>
 
 namespace vorn {
 
@@ -11,7 +12,11 @@ TVornOutput::TVornOutput() : TVornOutput(Sink(&TVornOutput::WriteToStandardOutpu
   flushEachLine_ = StandardOutputIsTerminal();
 }
 
-TVornOutput::TVornOutput(Sink sink) : sink_(std::move(sink)) {}
+TVornOutput::TVornOutput(Sink sink) : sink_(std::move(sink)) {
+  // The buffer is taken now, before any script runs: output comes to it when
+  // memory may have run out, the message that says so last of all.
+  TakeRoom();
+}
 
 TVornOutput::~TVornOutput() {
   Flush();
@@ -27,24 +32,43 @@ bool TVornOutput::StandardOutputIsTerminal() {
 
 void TVornOutput::Write(std::string_view bytes) {
   if (failed_) return;
-  // The buffer takes its room at the first write, not at start: a script
-  // that writes nothing allocates none of it.
   if (buffer_.capacity() < kBufferSize) [[unlikely]]
-    buffer_.reserve(kBufferSize);
+    TakeRoom();
   while (!bytes.empty()) {
     const void* found = std::memchr(bytes.data(), '\n', bytes.size());
     size_t plain = found ? size_t(static_cast<const char*>(found) - bytes.data()) : bytes.size();
-    buffer_.append(bytes.data(), plain);
+    Put(bytes.substr(0, plain));
     if (found) {
-      if (plainLineFeeds_)
-        buffer_.push_back('\n');
-      else
-        buffer_.append("\r\n", 2);
+      // A line's end goes to the sink in one piece.
+      std::string_view end = plainLineFeeds_ ? "\n" : "\r\n";
+      if (buffer_.capacity() - buffer_.size() < end.size()) Drain();
+      Put(end);
       ++plain;
+      if (flushEachLine_) Drain();
     }
     bytes.remove_prefix(plain);
-    if (buffer_.size() >= kBufferSize || (found && flushEachLine_)) Drain();
     if (failed_) return;
+  }
+}
+
+void TVornOutput::TakeRoom() noexcept {
+  try {
+    buffer_.reserve(kBufferSize);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out before the buffer could be had: the room the string
+    // has within itself serves, and the bytes go out in smaller pieces.
+  }
+}
+
+// Copies `bytes` into the buffer, handing it over whenever it is full: the
+// buffer never grows, so writing allocates nothing, however long the text.
+void TVornOutput::Put(std::string_view bytes) {
+  while (!bytes.empty() && !failed_) {
+    size_t room = buffer_.capacity() - buffer_.size();
+    size_t taken = bytes.size() < room ? bytes.size() : room;
+    buffer_.append(bytes.data(), taken);
+    bytes.remove_prefix(taken);
+    if (buffer_.size() == buffer_.capacity()) Drain();
   }
 }
 
@@ -54,14 +78,16 @@ void TVornOutput::Drain() {
     return;
   }
   // The sink may write to this stream again (a host that runs code from its
-  // output callback): what it writes goes to a fresh buffer, never into the
-  // bytes it is being handed. The two buffers trade places, keeping their
-  // room.
+  // output callback): what it writes goes to the other buffer, never into
+  // the bytes it is being handed. When it wrote nothing, the buffer handed
+  // over is the one filled next, so the room taken at the start is all the
+  // stream ever needs.
   std::string sending = std::move(buffer_);
   buffer_ = std::move(spare_);
   buffer_.clear();
   if (!sink_(sending)) failed_ = true;
   sending.clear();
+  if (buffer_.empty()) buffer_.swap(sending);
   spare_ = std::move(sending);
 }
 

@@ -49,7 +49,11 @@ public:
   static bool StandardOutputIsTerminal();
 
 private:
-  static constexpr size_t kBufferSize = 1 << 16;
+  // Just under 64 KiB with malloc's own bytes: freeing a block of 64 KiB or
+  // more makes malloc sweep its lists of small blocks first.
+  static constexpr size_t kBufferSize = (1 << 16) - 64;
+  [[gnu::noinline]] void TakeRoom() noexcept;
+  void Put(std::string_view bytes);
   void Drain();
 
   Sink sink_;

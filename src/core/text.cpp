@@ -39,32 +39,22 @@ constexpr size_t kMaxKeptBlocks = 0;
 constexpr size_t kMaxKeptBlocks = 4096; // at most 512 KiB kept per thread
 #endif
 
-// The freed blocks of one thread. Plain data, so that it stays usable while
-// the thread's other objects are destroyed; the closer below returns the
-// blocks to malloc when the thread ends, and from then on nothing is kept.
+// The freed blocks of one thread, kept only while a TVornThreadTexts lives on
+// it (see text.hpp): threads that run scripts make one at their start, and
+// on every other thread a freed block goes straight back to malloc. Plain
+// data with no destructor, so no thread ever registers one: a thread's first
+// such registration allocates, and where memory has already run out the C
+// library aborts the process instead of reporting it.
 struct TSmallBlocks {
   struct Block {
     Block* Next;
   };
   Block* First;
   size_t Count;
-  bool Closed;
+  size_t Scopes; // TVornThreadTexts alive on this thread
 };
 
-thread_local TSmallBlocks smallBlocks;
-
-struct TSmallBlocksCloser {
-  ~TSmallBlocksCloser() {
-    smallBlocks.Closed = true;
-    while (TSmallBlocks::Block* block = smallBlocks.First) {
-      smallBlocks.First = block->Next;
-      std::free(block);
-    }
-    smallBlocks.Count = 0;
-  }
-};
-
-thread_local TSmallBlocksCloser smallBlocksCloser;
+constinit thread_local TSmallBlocks smallBlocks{};
 
 void* TakeSmallBlock() {
   TSmallBlocks::Block* block = smallBlocks.First;
@@ -75,12 +65,10 @@ void* TakeSmallBlock() {
 }
 
 void GiveSmallBlock(void* memory) {
-  if (smallBlocks.Count == kMaxKeptBlocks || smallBlocks.Closed) {
+  if (smallBlocks.Count == kMaxKeptBlocks || smallBlocks.Scopes == 0) {
     std::free(memory);
     return;
   }
-  // The first block kept makes the closer exist for this thread.
-  if (smallBlocks.Count == 0) static_cast<void>(&smallBlocksCloser);
   smallBlocks.First = new (memory) TSmallBlocks::Block{smallBlocks.First};
   ++smallBlocks.Count;
 }
@@ -137,6 +125,19 @@ char* WritableBytes(TextRep* owner) {
 }
 
 } // namespace
+
+TVornThreadTexts::TVornThreadTexts() noexcept {
+  ++smallBlocks.Scopes;
+}
+
+TVornThreadTexts::~TVornThreadTexts() {
+  if (--smallBlocks.Scopes != 0) return;
+  while (TSmallBlocks::Block* block = smallBlocks.First) {
+    smallBlocks.First = block->Next;
+    std::free(block);
+  }
+  smallBlocks.Count = 0;
+}
 
 TVornText::TVornText(std::string_view bytes) {
   if (bytes.empty()) return;

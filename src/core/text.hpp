@@ -56,6 +56,19 @@ struct TextRep {
   static constexpr uint32_t ZeroFree = 4;
 };
 
+// Small texts are made and dropped once per token of a script run once, so
+// while one of these lives on a thread, the memory of the small texts freed
+// there is kept for the next ones instead of going back to malloc (and all
+// of it goes back when the last one on the thread ends). A thread that runs
+// scripts makes one before it runs any; scopes may nest.
+class TVornThreadTexts {
+public:
+  TVornThreadTexts() noexcept;
+  ~TVornThreadTexts();
+  TVornThreadTexts(const TVornThreadTexts&) = delete;
+  TVornThreadTexts& operator=(const TVornThreadTexts&) = delete;
+};
+
 class TVornText {
 public:
   TVornText() noexcept = default;

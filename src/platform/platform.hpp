@@ -65,6 +65,15 @@ StackRange CurrentThreadStack();
 // when no such thread could be made.
 bool RunOnThreadWithStack(size_t stackSize, void (*entry)(void*), void* argument);
 
+// Whether `bytes` of address space could be had now: reserved for a moment
+// and given back, nothing touched. Under a limit on the address space (a
+// thread's stack counts whole against it) this tells what is left for data.
+bool CanReserveAddressSpace(size_t bytes);
+
+// Fills `into` with `count` bytes from the system's source of random
+// numbers, fit for keys that must not be guessed; false when it failed.
+bool FillWithRandomBytes(void* into, size_t count);
+
 // Asks for huge pages for a large block of memory where the system offers
 // them; only advice, which the system may ignore.
 void AdviseHugePages(void* memory, size_t size);

@@ -10,6 +10,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if __has_include(<sys/random.h>)
+#include <sys/random.h> // getentropy, where unistd.h does not declare it
+#endif
 #if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
@@ -113,6 +116,25 @@ bool RunOnThreadWithStack(size_t stackSize, void (*entry)(void*), void* argument
   pthread_attr_destroy(&attributes);
   if (started) pthread_join(thread, nullptr);
   return started;
+}
+
+bool CanReserveAddressSpace(size_t bytes) {
+  void* memory =
+      ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (memory == MAP_FAILED) return false;
+  ::munmap(memory, bytes);
+  return true;
+}
+
+bool FillWithRandomBytes(void* into, size_t count) {
+  auto* bytes = static_cast<unsigned char*>(into);
+  while (count > 0) {
+    size_t step = count < 256 ? count : 256; // the most one call may ask for
+    if (::getentropy(bytes, step) != 0) return false;
+    bytes += step;
+    count -= step;
+  }
+  return true;
 }
 
 void AdviseHugePages([[maybe_unused]] void* memory, [[maybe_unused]] size_t size) {

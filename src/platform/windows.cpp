@@ -9,6 +9,7 @@
 #ifndef _WIN32_WINNT
 #define _WIN32_WINNT 0x0602 // GetCurrentThreadStackLimits: Windows 8
 #endif
+#define _CRT_RAND_S // rand_s: the system's random numbers
 
 #include "platform/platform.hpp"
 
@@ -16,6 +17,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
@@ -146,6 +148,26 @@ bool RunOnThreadWithStack(size_t stackSize, void (*entry)(void*), void* argument
   HANDLE handle = reinterpret_cast<HANDLE>(thread);
   WaitForSingleObject(handle, INFINITE);
   CloseHandle(handle);
+  return true;
+}
+
+bool CanReserveAddressSpace(size_t bytes) {
+  void* memory = VirtualAlloc(nullptr, bytes, MEM_RESERVE, PAGE_NOACCESS);
+  if (!memory) return false;
+  VirtualFree(memory, 0, MEM_RELEASE);
+  return true;
+}
+
+bool FillWithRandomBytes(void* into, size_t count) {
+  auto* bytes = static_cast<unsigned char*>(into);
+  while (count > 0) {
+    unsigned int word = 0;
+    if (rand_s(&word) != 0) return false;
+    size_t step = count < sizeof word ? count : sizeof word;
+    std::memcpy(bytes, &word, step);
+    bytes += step;
+    count -= step;
+  }
   return true;
 }
 

@@ -58,6 +58,7 @@ struct TStackJob {
 
 void* RunStackJob(void* argument) {
   auto* job = static_cast<TStackJob*>(argument);
+  TVornThreadTexts texts; // as every thread that runs scripts keeps them
   // The bound still holds if the stack should run short: nesting then stops
   // with its message instead of overflowing.
   pthread_attr_t attributes;
@@ -99,6 +100,7 @@ struct TRunResult {
   int32_t Status = 0;
   size_t VariableCount = 0;
   std::vector<std::string> Variables; // each gathered name's value, described
+  std::vector<std::string> Table;     // every entry, names in order: name, then its value
   std::string LeftBehind;             // runs or values left after the run
   bool BudgetSpent = false;
   bool OutOfMemory = false; // the run stopped for memory
@@ -250,6 +252,11 @@ TRunResult RunBy(TVornReading reading, std::string_view script,
     const TVornVariableEntry* entry = runtime.Variables.Peek(name);
     run.Variables.push_back(entry ? Described(entry->Value) : "(none)");
   }
+  for (const auto& [name, entry] : runtime.Variables.InNameOrder()) {
+    std::string line(1, '"');
+    line.append(Escaped(name, 100)).append("\" = ").append(Described(entry->Value));
+    run.Table.push_back(std::move(line));
+  }
   return run;
 }
 
@@ -278,6 +285,14 @@ std::string Differences(const TRunResult& compiled, const TRunResult& reference,
       found << "variable \"" << Escaped(names[i], 100)
             << "\" differs\n  compiled: " << compiled.Variables[i]
             << "\n  plain:    " << reference.Variables[i] << "\n";
+  // The whole table, in the order of names: the first entry that differs.
+  auto [atCompiled, atReference] = std::mismatch(compiled.Table.begin(), compiled.Table.end(),
+                                                 reference.Table.begin(), reference.Table.end());
+  if (atCompiled != compiled.Table.end() || atReference != reference.Table.end())
+    found << "the tables differ\n  compiled: "
+          << (atCompiled != compiled.Table.end() ? *atCompiled : "(no more entries)")
+          << "\n  plain:    "
+          << (atReference != reference.Table.end() ? *atReference : "(no more entries)") << "\n";
   return found.str();
 }
 

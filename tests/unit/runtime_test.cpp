@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -208,9 +209,14 @@ TEST(VariableTable, NamesDifferingInOneByteAnywhereAreApart) {
     }
   }
   EXPECT_EQ(variables.Size(), made.size());
-  for (const auto& [name, entry] : made) {
+  for (const auto& [name, entry] : made)
     EXPECT_EQ(variables.Peek(name), entry) << name;
-    EXPECT_EQ(entry->Name, name);
+  std::sort(made.begin(), made.end());
+  auto listed = variables.InNameOrder();
+  ASSERT_EQ(listed.size(), made.size());
+  for (size_t i = 0; i < made.size(); ++i) {
+    EXPECT_EQ(listed[i].first, made[i].first);
+    EXPECT_EQ(listed[i].second, made[i].second);
   }
 }
 

@@ -3,12 +3,14 @@
 # pkg-config module. Every destination is relative, so --prefix and DESTDIR
 # are honoured.
 #
-# Each rule belongs to one of two components, which become the two binary
+# Each rule belongs to one of these components, which become the binary
 # packages (cmake/VornPackaging.cmake):
-#   interpreter  the vorn program and everything for its users
-#   development  the header, libraries, CMake package and pkg-config module
-# A shared library, when there is one, belongs in a component of its own, so
-# that programs using it need not pull in the development files.
+#   interpreter  the programs and everything for their users     (vorn)
+#   library      the shared library, for the programs that use it (libvorn0)
+#   development  the header, the static library, the link to the shared
+#                one, the CMake package and the pkg-config module (libvorn-dev)
+#   licence      LICENSE, in a plain installation only: the packages carry
+#                the same text in their copyright files
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME interpreter)
@@ -39,7 +41,6 @@ foreach(library IN LISTS vorn_libraries)
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 endforeach()
 
-install(TARGETS vorn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT interpreter)
 install(TARGETS vorn_core EXPORT vornTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 if(TARGET vorn_shared)
@@ -83,44 +84,75 @@ endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/vorn.pc.in ${PROJECT_BINARY_DIR}/vorn.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vorn.pc DESTINATION ${vorn_pc_dir} COMPONENT development)
 
-# The manual names the installed guide and examples by their place under
-# /usr. Installed under another prefix, it names their places there instead;
-# the prefix is known only when installing (--prefix, and cpack chooses its
-# own), so the page is written then.
-set(vorn_manual ${PROJECT_SOURCE_DIR}/man/vorn.1)
-if(EXISTS ${vorn_manual})
-  set(vorn_installed_manual ${PROJECT_BINARY_DIR}/install-manual/vorn.1)
+# A program of the vorn package and its manual page, man/NAME.1. The page
+# shows the version, which the build writes into its .Os line, and names the
+# installed guide and examples by their place under /usr; installed under
+# another prefix, it names their places there instead. The prefix is known
+# only when installing (--prefix, and cpack chooses its own), so the page
+# is written then.
+function(vorn_install_program name)
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT interpreter)
+  set(source ${PROJECT_SOURCE_DIR}/man/${name}.1)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(READ ${source} page)
+  if(NOT page MATCHES "(^|\n)\\.Os[^\n]*")
+    message(FATAL_ERROR "man/${name}.1 has no .Os line for the version")
+  endif()
+  string(REGEX REPLACE "(^|\n)\\.Os[^\n]*" "\\1.Os vorn ${PROJECT_VERSION}" page "${page}")
+  # Written only when it changes, so that a configure rebuilds nothing else.
+  set(versioned ${PROJECT_BINARY_DIR}/man/${name}.1)
+  set(written "")
+  if(EXISTS ${versioned})
+    file(READ ${versioned} written)
+  endif()
+  if(NOT written STREQUAL page)
+    file(WRITE ${versioned} "${page}")
+  endif()
+  set(installed ${PROJECT_BINARY_DIR}/install-manual/${name}.1)
   string(CONFIGURE [[
     set(docdir "@CMAKE_INSTALL_DOCDIR@")
     if(NOT IS_ABSOLUTE "${docdir}")
       set(docdir "${CMAKE_INSTALL_PREFIX}/${docdir}")
     endif()
-    file(READ "@vorn_manual@" page)
+    file(READ "@versioned@" page)
     string(REPLACE "/usr/share/doc/vorn" "${docdir}" page "${page}")
-    file(WRITE "@vorn_installed_manual@" "${page}")
-  ]] vorn_write_manual @ONLY)
-  install(CODE "${vorn_write_manual}" COMPONENT interpreter)
-  install(FILES ${vorn_installed_manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-    COMPONENT interpreter)
-endif()
+    file(WRITE "@installed@" "${page}")
+  ]] write_page @ONLY)
+  install(CODE "${write_page}" COMPONENT interpreter)
+  install(FILES ${installed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT interpreter)
+endfunction()
 
-# Guide and examples, as far as they exist. The globs are checked again at
-# every build, so files added later are picked up.
-file(GLOB vorn_guides CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md
-  ${PROJECT_SOURCE_DIR}/docs/*.md)
-if(vorn_guides)
-  install(FILES ${vorn_guides} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT interpreter)
-endif()
-file(GLOB vorn_examples CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.vorn
-  ${PROJECT_SOURCE_DIR}/examples/*.out)
-if(vorn_examples)
-  install(FILES ${vorn_examples} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
-    COMPONENT interpreter)
-endif()
-if(EXISTS ${PROJECT_SOURCE_DIR}/examples/embed)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/embed
-    DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT interpreter)
-endif()
+# The programs of the vorn package, one line each.
+vorn_install_program(vorn)
+
+# The README, and the guides in docs/ as a folder beside it, so that the
+# links between them work as in the source tree. Links to what is not
+# installed are mended once everything is in place (at the end of this file).
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT interpreter)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
+  COMPONENT interpreter)
+
+# The examples, as in examples/: a script that starts with #! is run as a
+# command (./countdown.vorn), so it keeps its execute permission. The globs
+# are checked again at every build, so files added later are picked up.
+file(GLOB vorn_example_entries CONFIGURE_DEPENDS LIST_DIRECTORIES true
+  ${PROJECT_SOURCE_DIR}/examples/*)
+foreach(entry IN LISTS vorn_example_entries)
+  if(IS_DIRECTORY ${entry})
+    install(DIRECTORY ${entry} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+      COMPONENT interpreter)
+    continue()
+  endif()
+  file(READ ${entry} start LIMIT 2 HEX)
+  if(start STREQUAL "2321") # "#!"
+    install(PROGRAMS ${entry} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+      COMPONENT interpreter)
+  else()
+    install(FILES ${entry} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+      COMPONENT interpreter)
+  endif()
+endforeach()
 
 # The licence goes with a plain installation. The Debian packages carry the
 # same text in their copyright files instead (cmake/VornPackaging.cmake).
@@ -139,3 +171,21 @@ foreach(kind ftdetect syntax)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/editor/textmate/vorn.tmLanguage.json
   DESTINATION ${CMAKE_INSTALL_DATADIR}/vorn/textmate COMPONENT interpreter)
+
+# The documents are written for the source tree; once every file of the
+# documentation is in place (also the copyright file that a package puts
+# there, in cmake/VornPackaging.cmake, hence deferred to the end of the
+# project's top directory), a link to something not installed gives way to
+# its text (cmake/VornDocLinks.cmake).
+function(vorn_install_doc_link_mending)
+  string(CONFIGURE [[
+    set(docdir "@CMAKE_INSTALL_DOCDIR@")
+    if(NOT IS_ABSOLUTE "${docdir}")
+      set(docdir "${CMAKE_INSTALL_PREFIX}/${docdir}")
+    endif()
+    include("@PROJECT_SOURCE_DIR@/cmake/VornDocLinks.cmake")
+    vorn_mend_doc_links("$ENV{DESTDIR}${docdir}")
+  ]] mend @ONLY)
+  install(CODE "${mend}" COMPONENT interpreter)
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL vorn_install_doc_link_mending)

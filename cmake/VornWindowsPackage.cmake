@@ -17,15 +17,16 @@ file(GLOB vorn_zip_examples CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.v
   ${PROJECT_SOURCE_DIR}/examples/*.out)
 install(FILES ${vorn_zip_examples} DESTINATION examples COMPONENT ${vorn_zip_component})
 
-# Windows has no man command: the page goes in rendered as plain text, 78
-# columns wide, which a console window shows whole.
+# Windows has no man command: the page, with its version
+# (cmake/VornInstall.cmake), goes in rendered as plain text, 78 columns
+# wide, which a console window shows whole.
 find_program(VORN_GROFF groff)
 if(VORN_GROFF)
   set(vorn_manual_text ${PROJECT_BINARY_DIR}/vorn.txt)
   add_custom_command(OUTPUT ${vorn_manual_text}
-    COMMAND ${VORN_GROFF} -mandoc -Tascii -P-c -P-b -P-u ${PROJECT_SOURCE_DIR}/man/vorn.1
+    COMMAND ${VORN_GROFF} -mandoc -Tascii -P-c -P-b -P-u ${PROJECT_BINARY_DIR}/man/vorn.1
             > ${vorn_manual_text}
-    DEPENDS ${PROJECT_SOURCE_DIR}/man/vorn.1
+    DEPENDS ${PROJECT_BINARY_DIR}/man/vorn.1
     COMMENT "Rendering the manual page as text"
     VERBATIM)
   add_custom_target(vorn_manual_text ALL DEPENDS ${vorn_manual_text})

@@ -1,16 +1,15 @@
 # Runs one example program and compares what it writes with its .out file,
-# which keeps the text as the script writes it, with plain line feeds: vorn
-# sends every line feed out as CR LF, so the expected text gets a CR before
-# each LF first. An example must end with status 0 and write nothing to
-# standard error. With DIRECT=ON the script file itself is started, through
+# which holds the exact bytes vorn writes, CR LF line ends and all, so that
+# a user's cmp or diff of the two agrees. An example must end with status 0
+# and write nothing to standard error. With DIRECT=ON the script file itself is started, through
 # its #! line, with the directory of the built vorn first in PATH. LAUNCHER,
 # a list, goes before vorn on the command line (Wine, for a vorn.exe).
 #
 #   cmake -DVORN=<vorn> -DSCRIPT=<name.vorn> -DEXPECTED=<name.out> [-DDIRECT=ON]
 #         [-DLAUNCHER=<program>] -P run_example.cmake
 #
-# The output goes through files, not variables: execute_process would turn
-# CR LF into LF in a variable and hide a wrong line end. The files stay in the
+# The output goes through a file, not a variable: execute_process would turn
+# CR LF into LF in a variable and hide a wrong line end. The file stays in the
 # working directory for a closer look when the test fails.
 cmake_minimum_required(VERSION 3.25)
 
@@ -21,12 +20,7 @@ get_filename_component(name "${SCRIPT}" NAME_WE)
 if(DIRECT)
   string(APPEND name ".shebang")
 endif()
-set(expected_file "${CMAKE_CURRENT_BINARY_DIR}/${name}.expected")
 set(actual_file "${CMAKE_CURRENT_BINARY_DIR}/${name}.actual")
-
-file(READ "${EXPECTED}" expected)
-string(REPLACE "\n" "\r\n" expected "${expected}")
-file(WRITE "${expected_file}" "${expected}")
 
 if(DIRECT)
   get_filename_component(vorn_dir "${VORN}" DIRECTORY)
@@ -63,11 +57,11 @@ endif()
 if(NOT "${errors}" STREQUAL "")
   string(APPEND faults "standard error: ${errors}\n")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${expected_file}" "${actual_file}"
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${EXPECTED}" "${actual_file}"
                 RESULT_VARIABLE different OUTPUT_QUIET ERROR_QUIET)
 if(different)
-  string(APPEND faults "the output differs from ${EXPECTED} with CR LF line ends; compare\n"
-                       "  ${expected_file}\n  ${actual_file}\n")
+  string(APPEND faults "the output differs from ${EXPECTED}; compare\n"
+                       "  ${EXPECTED}\n  ${actual_file}\n")
 endif()
 if(NOT "${faults}" STREQUAL "")
   message(FATAL_ERROR "${SCRIPT}:\n${faults}")

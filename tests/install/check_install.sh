@@ -67,7 +67,7 @@ step "install with DESTDIR=$stage and --prefix $prefix"
 DESTDIR=$stage cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
   { cat "$work/install.log"; fail "install"; }
 version=$(sed -n 's/^project(vorn VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-soname=libvorn.so.${version%.*}
+soname=libvorn.so.$(sed -n 's/^set(VORN_ABI_VERSION \([0-9]*\))/\1/p' CMakeLists.txt)
 expected_files=(bin/vorn include/vorn/vorn.hpp include/vorn/word_frame.hpp lib/libvorn.a
   lib/libvorn.so.$version
   lib/cmake/vorn/vornConfig.cmake lib/cmake/vorn/vornConfigVersion.cmake
@@ -76,13 +76,12 @@ expected_files=(bin/vorn include/vorn/vorn.hpp include/vorn/word_frame.hpp lib/l
   share/vim/vimfiles/pack/dist-bundle/start/vorn/ftdetect/vorn.vim
   share/vim/vimfiles/pack/dist-bundle/start/vorn/syntax/vorn.vim
   share/vorn/textmate/vorn.tmLanguage.json)
-# The manual, guide and examples come with the tree when they exist.
-[ -f man/vorn.1 ] && expected_files+=(share/man/man1/vorn.1)
-for guide in README.md docs/*.md; do
-  [ -f "$guide" ] && expected_files+=("share/doc/vorn/$(basename "$guide")")
+# The manuals, and the README, guides and examples as in the source tree.
+for manual in man/*.1; do
+  expected_files+=("share/man/man1/$(basename "$manual")")
 done
-for example in examples/*.vorn examples/*.out; do
-  [ -f "$example" ] && expected_files+=("share/doc/vorn/examples/$(basename "$example")")
+for document in README.md docs/* examples/*; do
+  [ -f "$document" ] && expected_files+=("share/doc/vorn/$document")
 done
 for file in "${expected_files[@]}"; do
   [ -f "$root/$file" ] || fail "not installed: $prefix/$file"
@@ -100,10 +99,25 @@ fi
 for file in share/doc/vorn/copyright share/doc/vorn/changelog share/lintian; do
   [ ! -e "$root/$file" ] || fail "a plain installation has $prefix/$file"
 done
-if [ -f man/vorn.1 ]; then
-  grep -q "^\.Pa $prefix/share/doc/vorn/examples/ " "$root/share/man/man1/vorn.1" ||
-    fail "the installed manual does not name the examples in $prefix/share/doc/vorn/examples/"
-fi
+# The manual shows the version, and names the installed places.
+grep -qx "\.Os vorn $version" "$root/share/man/man1/vorn.1" ||
+  fail "the installed manual's .Os line is not '.Os vorn $version'"
+places=$(sed -n 's|^\.Pa \(/[^ ]*\).*|\1|p' "$root/share/man/man1/vorn.1")
+[ -n "$places" ] || fail "the installed manual names no place"
+for place in $places; do
+  [[ $place == "$prefix"/* ]] || fail "the installed manual names $place, outside $prefix"
+  [ -e "$stage$place" ] || fail "the installed manual names $place, which is not installed"
+done
+# An example that starts with #! runs as a command.
+for example in "$root"/share/doc/vorn/examples/*.vorn; do
+  if [ "$(head -c 2 "$example")" = "#!" ] && [ ! -x "$example" ]; then
+    fail "$example starts with #! but is not executable"
+  fi
+done
+
+step "every relative link of the installed documents works"
+cmake -DDOC_DIR="$root/share/doc/vorn" -P tests/install/check_doc_links.cmake ||
+  fail "links in $prefix/share/doc/vorn"
 
 step "the shared library: versioned names, and only the public interface exported"
 [ -L "$root/lib/libvorn.so" ] && [ -L "$root/lib/$soname" ] || fail "libvorn.so or $soname is no link"

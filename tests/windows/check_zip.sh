@@ -43,11 +43,11 @@ imports=$(x86_64-w64-mingw32-objdump -p "$top/vorn.exe" | sed -n 's/^\s*DLL Name
   tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
 [[ $imports == "kernel32.dll msvcrt.dll " ]] || fail "vorn.exe imports $imports"
 
-# The example's output with CR LF line ends, as vorn writes it.
+# The example's output, byte for byte as examples/hello.out holds it.
 (cd "$top" && "$wine" vorn.exe examples/hello.vorn >"$work/hello.actual" 2>"$work/hello.err") ||
   fail "vorn.exe examples/hello.vorn ended with status $?"
-sed 's/$/\r/' "$top/examples/hello.out" | cmp -s - "$work/hello.actual" ||
-  fail "vorn.exe examples/hello.vorn wrote other bytes than examples/hello.out with CR LF"
+cmp -s "$top/examples/hello.out" "$work/hello.actual" ||
+  fail "vorn.exe examples/hello.vorn wrote other bytes than examples/hello.out"
 [[ -s $work/hello.err ]] && fail "standard error: $(head -c 300 "$work/hello.err")"
 
 if ((failures > 0)); then

@@ -65,7 +65,10 @@ async function checkExamples(page) {
   for (const name of names) {
     await page.selectOption('#examples', name.replace(/\.vorn$/, ''));
     const { output, status } = await runEditor(page);
-    const expected = fs.readFileSync(path.join(folder, name.replace(/\.vorn$/, '.out')), 'utf8');
+    // The .out file holds the bytes vorn writes; the page shows its lines.
+    const expected = fs
+      .readFileSync(path.join(folder, name.replace(/\.vorn$/, '.out')), 'utf8')
+      .replace(/\r\n/g, '\n');
     check(`example ${name}`, output === expected && status.startsWith('exit status'),
       output === expected ? '' : `got ${JSON.stringify(output.slice(0, 200))}`);
   }

@@ -83,7 +83,8 @@ function exampleCases(folder) {
       name,
       skip: false,
       script: fs.readFileSync(path.join(folder, name)),
-      out: asWritten(fs.readFileSync(path.join(folder, name.replace(/\.vorn$/, '.out')))),
+      // The .out files hold the bytes vorn writes, CR LF line ends and all.
+      out: fs.readFileSync(path.join(folder, name.replace(/\.vorn$/, '.out'))),
       status: 0,
       anyStatus: true,
     }));

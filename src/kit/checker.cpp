@@ -308,8 +308,8 @@ void TChecker::ReportEmptyStack(TVornWord word, size_t at, size_t length, const 
     message += " but the stack is empty: ";
   else
     message += " but the stack holds " + std::to_string(stack_.size()) + ": ";
-  message += info.Pops - stack_.size() == 1 ? "the missing one is" : "the missing ones are";
-  message += " the default value (nullpo)";
+  message += info.Pops - stack_.size() == 1 ? "the missing one is the default value (nullpo)"
+                                            : "the missing ones are default values (nullpo)";
   if (run.InBlock) message += "; a block's run starts with an empty stack of its own";
   Report(TKitCheck::EmptyStack, at, at + length, std::move(message));
 }

@@ -48,8 +48,10 @@ void CatchInterrupts() {
 
 class TPrompt {
 public:
-  TPrompt()
-      : runtime_([this](std::string_view bytes) {
+  // `terminal`: the lines come from a terminal, which echoes Ctrl-C where
+  // the line's output stands.
+  explicit TPrompt(bool terminal)
+      : terminal_(terminal), runtime_([this](std::string_view bytes) {
           if (!bytes.empty()) lastByte_ = bytes.back();
           return TVornOutput::WriteToStandardOutput(bytes);
         }) {
@@ -70,7 +72,8 @@ public:
     runtime_.Output.Flush();
     std::string shown;
     if (lastByte_ != '\n' && lastByte_ != 0) shown += "\n";
-    if (runtime_.StopReason() == TVornStop::Interrupt) shown += "interrupted\n";
+    if (runtime_.StopReason() == TVornStop::Interrupt)
+      shown += terminal_ ? "\ninterrupted\n" : "interrupted\n";
     // A stop ends the line that met it, never the session.
     runtime_.ClearStop();
     shown += ShowStack(stack_) + "\n";
@@ -80,6 +83,7 @@ public:
   }
 
 private:
+  bool terminal_;
   TVornRuntime runtime_;
   std::vector<TVornObject> stack_;
   char lastByte_ = 0;
@@ -88,7 +92,7 @@ private:
 // Lines from a terminal, with editing and history.
 int Interactive() {
   TKitLineEditor editor("vornkit", HistoryFile());
-  TPrompt prompt;
+  TPrompt prompt(/*terminal=*/true);
   std::string entry;
   std::string line;
   for (;;) {
@@ -114,10 +118,12 @@ int Interactive() {
 
 // Lines from a pipe or a file, run as at the prompt.
 int FromInput() {
-  TPrompt prompt;
+  TPrompt prompt(/*terminal=*/false);
   std::string entry;
   std::string line;
   while (std::getline(std::cin, line)) {
+    // As a script is read: carriage returns do not count.
+    std::erase(line, '\r');
     entry += line;
     entry += '\n';
     if (EndsOpen(entry)) continue;

@@ -47,6 +47,8 @@ private:
             TokenKind kind) {
     if (left_ == 0) return;
     if (kind == tkWord && interpreter.Token.View().empty()) return; // the end of the text
+    // A string's or a block's place is that of its quote or brace.
+    if (kind == tkString || kind == tkBlock) --at;
     std::less<const char*> before;
     const bool inScript = !script_.empty() && !before(at, script_.data()) &&
                           before(at, script_.data() + script_.size());

@@ -1,4 +1,4 @@
-# Installation: the vorn program, its manual, guide, examples and editor
+# Installation: the vorn and vornkit programs, their manuals, guide, examples and editor
 # files, and the embedding library as a CMake package (vorn::vorn) and a
 # pkg-config module. Every destination is relative, so --prefix and DESTDIR
 # are honoured.
@@ -40,6 +40,10 @@ foreach(library IN LISTS vorn_libraries)
 endforeach()
 
 install(TARGETS vorn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT interpreter)
+# vornkit, the script writer's companion, goes with the program.
+if(TARGET vornkit)
+  install(TARGETS vornkit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT interpreter)
+endif()
 install(TARGETS vorn_core EXPORT vornTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 if(TARGET vorn_shared)
@@ -83,13 +87,16 @@ endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/vorn.pc.in ${PROJECT_BINARY_DIR}/vorn.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vorn.pc DESTINATION ${vorn_pc_dir} COMPONENT development)
 
-# The manual names the installed guide and examples by their place under
-# /usr. Installed under another prefix, it names their places there instead;
+# The manuals name the installed guides and examples by their place under
+# /usr. Installed under another prefix, they name their places there instead;
 # the prefix is known only when installing (--prefix, and cpack chooses its
-# own), so the page is written then.
-set(vorn_manual ${PROJECT_SOURCE_DIR}/man/vorn.1)
-if(EXISTS ${vorn_manual})
-  set(vorn_installed_manual ${PROJECT_BINARY_DIR}/install-manual/vorn.1)
+# own), so the pages are written then.
+foreach(page vorn vornkit)
+  set(vorn_manual ${PROJECT_SOURCE_DIR}/man/${page}.1)
+  if(NOT EXISTS ${vorn_manual} OR (page STREQUAL "vornkit" AND NOT TARGET vornkit))
+    continue()
+  endif()
+  set(vorn_installed_manual ${PROJECT_BINARY_DIR}/install-manual/${page}.1)
   string(CONFIGURE [[
     set(docdir "@CMAKE_INSTALL_DOCDIR@")
     if(NOT IS_ABSOLUTE "${docdir}")
@@ -102,7 +109,7 @@ if(EXISTS ${vorn_manual})
   install(CODE "${vorn_write_manual}" COMPONENT interpreter)
   install(FILES ${vorn_installed_manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
     COMPONENT interpreter)
-endif()
+endforeach()
 
 # Guide and examples, as far as they exist. The globs are checked again at
 # every build, so files added later are picked up.

@@ -78,6 +78,7 @@ expected_files=(bin/vorn include/vorn/vorn.hpp include/vorn/word_frame.hpp lib/l
   share/vorn/textmate/vorn.tmLanguage.json)
 # The manual, guide and examples come with the tree when they exist.
 [ -f man/vorn.1 ] && expected_files+=(share/man/man1/vorn.1)
+[ -f man/vornkit.1 ] && expected_files+=(bin/vornkit share/man/man1/vornkit.1)
 for guide in README.md docs/*.md; do
   [ -f "$guide" ] && expected_files+=("share/doc/vorn/$(basename "$guide")")
 done

@@ -16,8 +16,8 @@
 #include "platform/platform.hpp"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
-#include <iostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -120,8 +120,14 @@ int Interactive() {
 int FromInput() {
   TPrompt prompt(/*terminal=*/false);
   std::string entry;
-  std::string line;
-  while (std::getline(std::cin, line)) {
+  // (C's line reading, not the C++ streams: their set-up would cost every
+  // vornkit command at start, run included.)
+  char* bytes = nullptr;
+  size_t room = 0;
+  ssize_t got = 0;
+  while ((got = getline(&bytes, &room, stdin)) > 0) {
+    std::string line(bytes, static_cast<size_t>(got));
+    if (line.back() == '\n') line.pop_back();
     // As a script is read: carriage returns do not count.
     std::erase(line, '\r');
     entry += line;
@@ -130,6 +136,7 @@ int FromInput() {
     prompt.Run(entry);
     entry.clear();
   }
+  std::free(bytes);
   if (!entry.empty()) prompt.Run(entry);
   return 0;
 }

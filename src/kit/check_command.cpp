@@ -56,22 +56,14 @@ nlohmann::json AsJson(std::string_view name, const TKitDiagnostic& diagnostic) {
 
 int CheckCommand(const TKitArguments& arguments) {
   bool json = false;
-  std::vector<std::string_view> files;
-  bool options = true;
-  for (std::string_view argument : arguments) {
-    if (options && argument == "--") {
-      options = false;
-    } else if (options && argument.starts_with("--format=")) {
-      std::string_view format = argument.substr(9);
-      if (format != "text" && format != "json")
-        return UsageError("check", Cat("no format named \"", format, "\""));
-      json = format == "json";
-    } else if (options && argument.size() > 1 && argument.front() == '-') {
-      return UsageError("check", Cat("no option ", argument));
-    } else {
-      files.push_back(argument);
-    }
+  const TKitCommandLine line = SplitArguments(arguments);
+  for (const TKitCommandLine::TOption& option : line.Options) {
+    if (option.Name != "--format") return UsageError("check", Cat("no option ", option.Name));
+    if (option.Value != "text" && option.Value != "json")
+      return UsageError("check", Cat("no format named \"", option.Value, "\""));
+    json = option.Value == "json";
   }
+  const std::vector<std::string_view>& files = line.Operands;
   if (files.empty()) return UsageError("check", "no file to check");
 
   bool errors = false;

@@ -15,6 +15,21 @@ int RunCommand(const TKitArguments& arguments);
 int TraceCommand(const TKitArguments& arguments);
 int ReplCommand(const TKitArguments& arguments);
 
+// A command line split into options (an argument that begins with "-", "-"
+// alone aside, before "--"; "--name=value" carries a value) and the other
+// arguments, in order. With `stopAtOperand`, every argument from the first
+// other one on is an operand (the script's own arguments, for run).
+struct TKitCommandLine {
+  struct TOption {
+    std::string_view Name;
+    std::string_view Value;
+    bool HasValue = false;
+  };
+  std::vector<TOption> Options;
+  std::vector<std::string_view> Operands;
+};
+TKitCommandLine SplitArguments(const TKitArguments& arguments, bool stopAtOperand = false);
+
 // The help of a subcommand, or of vornkit itself for an empty name; empty
 // when there is no such subcommand.
 std::string_view HelpText(std::string_view command);

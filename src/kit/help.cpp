@@ -105,6 +105,28 @@ std::string_view HelpText(std::string_view command) {
   return {};
 }
 
+TKitCommandLine SplitArguments(const TKitArguments& arguments, bool stopAtOperand) {
+  TKitCommandLine line;
+  bool options = true;
+  for (std::string_view argument : arguments) {
+    if (options && argument == "--") {
+      options = false;
+    } else if (options && argument.size() > 1 && argument.front() == '-') {
+      TKitCommandLine::TOption& option = line.Options.emplace_back();
+      const size_t equals = argument.find('=');
+      option.Name = argument.substr(0, equals);
+      if (equals != std::string_view::npos) {
+        option.Value = argument.substr(equals + 1);
+        option.HasValue = true;
+      }
+    } else {
+      line.Operands.push_back(argument);
+      options = options && !stopAtOperand;
+    }
+  }
+  return line;
+}
+
 int UsageError(std::string_view command, std::string_view message) {
   std::string line = command.empty() ? Cat("vornkit: ", message, "\nTry \"vornkit --help\".\n")
                                      : Cat("vornkit ", command, ": ", message,

@@ -27,23 +27,14 @@ void WriteToStandardError(std::string_view lines) {
 
 int RunCommand(const TKitArguments& arguments) {
   bool strict = false;
-  std::string_view path;
-  size_t i = 0;
-  for (; i < arguments.size(); ++i) {
-    std::string_view argument = arguments[i];
-    if (argument == "--") {
-      ++i;
-      break;
-    }
-    if (argument == "--strict") {
-      strict = true;
-      continue;
-    }
-    if (argument.size() > 1 && argument.front() == '-')
-      return UsageError("run", Cat("no option ", argument));
-    break;
+  const TKitCommandLine line = SplitArguments(arguments, /*stopAtOperand=*/true);
+  for (const TKitCommandLine::TOption& option : line.Options) {
+    if (option.Name != "--strict" || option.HasValue)
+      return UsageError("run", Cat("no option ", option.Name));
+    strict = true;
   }
-  if (i < arguments.size()) path = arguments[i]; // what follows is ignored, as by vorn
+  // What follows the script is ignored, as by vorn.
+  const std::string_view path = line.Operands.empty() ? "" : line.Operands.front();
 
   platform::PrepareHostProcess();
   TVornRuntime runtime;

@@ -113,40 +113,33 @@ std::optional<uint64_t> NumberOf(std::string_view text) {
 int TraceCommand(const TKitArguments& arguments) {
   uint64_t limit = UINT64_MAX;
   uint64_t fromLine = 1;
-  std::optional<std::string_view> path;
-  bool options = true;
-  for (std::string_view argument : arguments) {
-    if (options && argument == "--") {
-      options = false;
-    } else if (options && argument.starts_with("--limit=")) {
-      std::optional<uint64_t> value = NumberOf(argument.substr(8));
-      if (!value) return UsageError("trace", "--limit takes a number");
+  const TKitCommandLine line = SplitArguments(arguments);
+  for (const TKitCommandLine::TOption& option : line.Options) {
+    std::optional<uint64_t> value = NumberOf(option.Value);
+    if (option.Name == "--limit" && value)
       limit = *value;
-    } else if (options && argument.starts_with("--from=")) {
-      std::optional<uint64_t> value = NumberOf(argument.substr(7));
-      if (!value) return UsageError("trace", "--from takes a line number");
+    else if (option.Name == "--from" && value)
       fromLine = *value;
-    } else if (options && argument.size() > 1 && argument.front() == '-') {
-      return UsageError("trace", Cat("no option ", argument));
-    } else if (!path) {
-      path = argument;
-    } else {
-      return UsageError("trace", "one script at a time");
-    }
+    else if (option.Name == "--limit" || option.Name == "--from")
+      return UsageError("trace", Cat(option.Name, " takes a number"));
+    else
+      return UsageError("trace", Cat("no option ", option.Name));
   }
-  if (!path) return UsageError("trace", "no script to trace");
+  if (line.Operands.empty()) return UsageError("trace", "no script to trace");
+  if (line.Operands.size() > 1) return UsageError("trace", "one script at a time");
+  const std::string_view path = line.Operands.front();
 
   platform::PrepareHostProcess();
   TVornRuntime runtime;
   // The plain reading runs every token of every run as a token, so each
   // one is seen where it is read.
   runtime.Reading = TVornReading::Reference;
-  std::optional<TVornText> script = LoadScript(runtime, *path);
+  std::optional<TVornText> script = LoadScript(runtime, path);
   if (!script) {
     runtime.Output.Flush();
     return 1;
   }
-  TTracer tracer(script->View(), ScriptName(*path), limit, fromLine);
+  TTracer tracer(script->View(), ScriptName(path), limit, fromLine);
   runtime.TokenWatch = &tracer.Watch();
   int32_t status = 0;
   RunWithNativeStack(runtime, [&] { status = RunScript(runtime, *script); });

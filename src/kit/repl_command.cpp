@@ -1,7 +1,9 @@
 // vornkit repl: an interactive prompt over one runtime.
 //
 // Every line runs by the plain reading in a fresh run whose stack starts as
-// the previous line left it, so the stack and the variables persist. The
+// the previous line left it, so the stack and the variables persist. (The
+// compiled engine keeps only what a run's result needs: a value beneath the
+// top that nothing takes need never be made.) The
 // prompt's own lines (the stack after each line) go through the runtime's
 // output, in order with what the script writes.
 #include "kit/blocks_around.hpp"

@@ -47,6 +47,7 @@ enum class TShape : uint8_t {
 enum class TFloat : uint8_t { No, Maybe, Yes };
 
 constexpr uint32_t kNoCandidate = UINT32_MAX;
+constexpr size_t kMostNamesToSuggestFrom = 4096;
 
 struct TSlot {
   TShape Shape = TShape::Default;
@@ -426,11 +427,14 @@ void TChecker::ReportVariables() {
     for (const auto& entry : stores_)
       stored.push_back(entry.first);
     std::sort(stored.begin(), stored.end());
+    // A suggestion compares with every name stored: past some thousands of
+    // them, a file with as many unknown ones would take quadratic time.
+    const bool suggest = stored.size() <= kMostNamesToSuggestFrom;
     for (const auto& [name, use] : reads_) {
       if (stores_.count(name)) continue;
       std::string message = Quoted(name) + " is read here but stored nowhere in this file: it "
                                            "reads as the default value (nullpo)";
-      if (std::optional<std::string_view> near = NearName(name, stored))
+      if (std::optional<std::string_view> near = suggest ? NearName(name, stored) : std::nullopt)
         message += "; did you mean " + Quoted(*near) + "?";
       Report(TKitCheck::UnknownVariable, use.Begin, use.Begin + use.Length, std::move(message));
     }

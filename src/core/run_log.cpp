@@ -13,6 +13,13 @@ void TVornRunLog::Add(TVornMessage message, std::string_view detail, size_t dept
   open_->Detail = std::string(detail);
   open_->Depth = depth;
   told_ = false;
+  // A stop is given no site: the observer hears of it at once, while the
+  // runs it ends are still there to be seen.
+  if (observer_ &&
+      (message == TVornMessage::NestingTooDeep || message == TVornMessage::OutOfMemory)) {
+    told_ = true;
+    observer_(context_, *open_);
+  }
 }
 
 void TVornRunLog::Site(std::string_view text, const char* at) {

@@ -51,9 +51,9 @@ public:
   void Close();
 
   // Tells `observer` of every error as soon as its site is known, while the
-  // code that met it still runs; an error given no site (a stop), when the
-  // next error comes or the log is closed. For a host that writes errors as
-  // they happen (vornkit run).
+  // code that met it still runs, and of a stop as it happens; an error that
+  // is given no site, when the next error comes or the log is closed. For a
+  // host that writes errors as they happen (vornkit run).
   using TObserver = void (*)(void* context, const TVornErrorRecord& record);
   void Observe(TObserver observer, void* context) {
     observer_ = observer;

@@ -6,6 +6,7 @@
 
 #include "core/messages.hpp"
 
+#include <algorithm>
 #include <functional>
 
 namespace vorn::kit {
@@ -53,8 +54,10 @@ std::vector<std::string> TKitErrorPlaces::RunsAround(const TVornErrorRecord& rec
     return !script_.empty() && !before(code.data(), script_.data()) &&
            !before(script_.data() + script_.size(), code.data() + code.size());
   };
+  // Only the innermost runs are named: a stop for nesting too deep has a
+  // million frames beneath it.
   std::vector<std::string_view> frames;
-  for (size_t i = runtime_.Frames.size(); i-- > 0;) {
+  for (size_t i = runtime_.Frames.size(); i-- > 0 && frames.size() < kShownRuns;) {
     const TVornFrame& frame = runtime_.Frames[i];
     if (frame.Kind == TVornFrame::Loop || frame.Kind == TVornFrame::LoopBody) continue;
     frames.push_back(frame.Code.View());
@@ -83,7 +86,7 @@ std::vector<std::string> TKitErrorPlaces::RunsAround(const TVornErrorRecord& rec
                      ShowString(code, 40));
     }
   }
-  if (runs.size() > record.Depth) runs.resize(record.Depth);
+  runs.resize(std::min({runs.size(), record.Depth, kShownRuns}));
   return runs;
 }
 
@@ -102,11 +105,14 @@ void TKitErrorPlaces::Write(const TVornErrorRecord& record) {
                " of code made while the script ran: " + ShowString(record.Code, 40) + "\n";
     }
   }
-  if (record.HasSite) {
+  // A stop has no site, but the runs it ends are still there.
+  const bool stop =
+      record.Message == TVornMessage::NestingTooDeep || record.Message == TVornMessage::OutOfMemory;
+  if (record.HasSite || stop) {
     std::vector<std::string> runs = RunsAround(record);
-    const size_t shown = std::min(runs.size(), kShownRuns);
-    for (size_t i = 0; i < shown; ++i)
-      lines += runs[i] + "\n";
+    const size_t shown = runs.size();
+    for (const std::string& run : runs)
+      lines += run + "\n";
     if (record.Depth > shown)
       lines += name_ + ": note: ... and " + std::to_string(record.Depth - shown) +
                (record.Depth - shown == 1 ? " more nested run\n" : " more nested runs\n");

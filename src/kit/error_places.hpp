@@ -42,6 +42,8 @@ public:
 private:
   static void Tell(void* context, const TVornErrorRecord& record);
   void Write(const TVornErrorRecord& record);
+  // The runs around the error that can be named, innermost first, at most
+  // kShownRuns of them.
   std::vector<std::string> RunsAround(const TVornErrorRecord& record);
   std::string Place(size_t offset) const;
   const std::vector<size_t>& BlocksAroundCached(size_t offset, size_t from, size_t to);

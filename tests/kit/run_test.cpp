@@ -147,5 +147,83 @@ TEST(Run, WritesTheRunsAroundAnError) {
                      ":1:3" + block, ":1:3" + block, ": note: ... and 18 more nested runs"}));
 }
 
+// A stop has no place of its own, but the runs it ends are named.
+TEST(Run, NamesTheRunsThatNestTooDeep) {
+  TTempFile script("f { f $ ! } = ;\nf $ !\n", ".vorn");
+  ProcessResult result = Vornkit({"run", script.Path()});
+  EXPECT_EQ(result.Stdout, "StackError: nesting too deep\r\n");
+  std::vector<std::string> lines = SplitLines(result.Stderr);
+  ASSERT_EQ(lines.size(), 6u) << result.Stderr;
+  EXPECT_EQ(lines[0], script.Path() + ": StackError: nesting too deep");
+  for (size_t i = 1; i <= 4; ++i)
+    EXPECT_EQ(lines[i], script.Path() + ":1:3: note: inside the run of the block that starts here");
+  EXPECT_TRUE(lines[5].starts_with(script.Path() + ": note: ... and ") &&
+              lines[5].ends_with(" more nested runs"))
+      << lines[5];
+}
+
+TEST(Run, StrictEndsWithSeventyAfterAnErrorMessage) {
+  ProcessResult result = Vornkit({"run", "--strict"}, "1 0 / 5");
+  EXPECT_EQ(result.ExitStatus, 70);
+  result = Vornkit({"run", "--strict"}, "{ 1 0 / } ! ; 5");
+  EXPECT_EQ(result.ExitStatus, 70) << "an error of a nested run counts too";
+  result = Vornkit({"run", "--strict"}, "5");
+  EXPECT_EQ(result.ExitStatus, 5);
+  EXPECT_EQ(result.Stderr, "");
+}
+
+TEST(Run, OpensFilesAsVornDoes) {
+  ProcessResult kit = Vornkit({"run", "no-such-script.vorn"});
+  ProcessResult vorn = Vorn({"no-such-script.vorn"});
+  EXPECT_EQ(kit.Stdout, "Error: Can't open file 'no-such-script.vorn'.\r\n");
+  EXPECT_EQ(kit.Stdout, vorn.Stdout);
+  EXPECT_EQ(kit.ExitStatus, 1);
+  EXPECT_EQ(kit.Stderr, "");
+}
+
+TEST(Trace, ShowsEveryWordAndLeavesTheOutputAlone) {
+  TTempFile script("x 2 = ;\n{ x $ println } !\n", ".vorn");
+  const std::string& p = script.Path();
+  ProcessResult result = Vornkit({"trace", p});
+  EXPECT_EQ(result.Stdout, "2\r\n");
+  EXPECT_EQ(result.Stderr, p + ":1:1: [0] x  <0>\n" +           //
+                               p + ":1:3: [0] 2  <1> \"x\"\n" + //
+                               p + ":1:5: [0] =  <2> \"x\" \"2\"\n" + p +
+                               ":1:7: [0] ;  <1> \"2\"\n" + p + ":2:1: [0] { x $ println }  <0>\n" +
+                               p + ":2:17: [0] !  <1> { x $ println }\n" + p +
+                               ":2:3: [1] x  <0>\n" + p + ":2:5: [1] $  <1> \"x\"\n" + p +
+                               ":2:7: [1] println  <1> \"2\"\n");
+  result = Vornkit({"trace", "--from=2", "--limit=2", p});
+  EXPECT_EQ(result.Stdout, "2\r\n");
+  EXPECT_EQ(result.Stderr, p + ":2:1: [0] { x $ println }  <0>\n" + p +
+                               ":2:17: [0] !  <1> { x $ println }\n" + p +
+                               ": the trace stops here (--limit); the run goes on\n");
+}
+
+TEST(Trace, EndsAsVornEnds) {
+  ProcessResult result = Vornkit({"trace", "-"}, "{ 7 } 1 0 / ");
+  EXPECT_EQ(result.Stdout, "MathError: Devide by zero\r\n");
+  EXPECT_EQ(result.ExitStatus, 7);
+}
+
+// Standard input that is no terminal is read as at the prompt: each line
+// runs, the stack stays, and it is shown after each line.
+TEST(Repl, ReadsLinesFromAPipe) {
+  ProcessResult result = Vornkit({"repl"}, "1 int 2 int \"abc\"\n"
+                                           "x 5 = ;\n"
+                                           "x $ int 1 +\n"
+                                           "\"two\nlines\" { a\n"
+                                           "b }\n"
+                                           "; 7 print\n"
+                                           "1 0 /\n");
+  EXPECT_EQ(result.Stdout, "<3> 1 2 \"abc\"\r\n"
+                           "<0>\r\n"
+                           "<1> 6\r\n"
+                           "<3> 6 \"two\\nlines\" { a b }\r\n"
+                           "7\r\n<0>\r\n"
+                           "MathError: Devide by zero\r\n<0>\r\n");
+  EXPECT_EQ(result.ExitStatus, 0);
+}
+
 } // namespace
 } // namespace kit_tests

@@ -142,6 +142,8 @@ private:
   void Report(TKitCheck check, size_t begin, size_t end, std::string message) {
     found_.push_back(TFound{check, begin, end, std::move(message)});
   }
+  // The slot `fromTop` places beneath the top is run as code.
+  void NoteCode(size_t fromTop);
   void ReportVariables();
   void ReportCandidates();
 
@@ -204,6 +206,14 @@ void TChecker::NoteName(const TSlot& slot, bool store) {
   size_t begin = slot.Shape == TShape::String ? slot.Begin - 1 : slot.Begin;
   size_t length = slot.Shape == TShape::String ? slot.Length + 2 : slot.Length;
   (store ? stores_ : reads_).try_emplace(*name, TUse{begin, length});
+}
+
+// A string run as code may read and store any name (the checker does not
+// read strings as code): the variable checks then hold back.
+void TChecker::NoteCode(size_t fromTop) {
+  if (stack_.size() <= fromTop) return;
+  const TShape shape = stack_[stack_.size() - 1 - fromTop].Shape;
+  if (shape == TShape::String || shape == TShape::Text) computedStores_ = computedReads_ = true;
 }
 
 bool TChecker::CommentFollows(TVornScanner scanner, size_t base) const {
@@ -350,9 +360,21 @@ bool TChecker::Keyword(TVornWord word, size_t at, size_t length, const TRun& run
     Push(TShape::Number, FloatOfBoth(left, right));
     return true;
   }
+  case TVornWord::Run: NoteCode(0); break;
   case TVornWord::If:
+    NoteCode(1);
+    Reversed(word, at, length);
+    break;
   case TVornWord::While:
-  case TVornWord::Choose: Reversed(word, at, length); break;
+    NoteCode(0);
+    NoteCode(1);
+    Reversed(word, at, length);
+    break;
+  case TVornWord::Choose:
+    NoteCode(1);
+    NoteCode(2);
+    Reversed(word, at, length);
+    break;
   default: break;
   }
   // Every other word: its operands go, and what it pushes is known by the

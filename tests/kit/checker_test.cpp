@@ -125,6 +125,9 @@ TEST(Checker, HoldsBackWhereNamesAreComputed) {
   EXPECT_EQ(Found("count 5 = ; \"c\" \"ount\" . $ println\n"), Lines{});
   EXPECT_EQ(Found("count 5 = ; count2 $ println\n"),
             (Lines{"1:1 unused-variable", "1:13 unknown-variable"}));
+  // So does a string run as code: the checker does not read it.
+  EXPECT_EQ(Found("x 5 = ; \"x $ println\" !\n"), Lines{});
+  EXPECT_EQ(Found("\"y 5 =\" \"\" 1 ? ; y $ println\n"), Lines{});
   // An empty stack names the variable nullpo: that is the empty-stack
   // warning's business.
   EXPECT_EQ(Found("$ println\n"), Lines{"1:1 empty-stack"});

@@ -71,6 +71,15 @@ function(vorn_write_lintian_overrides root package)
           "# mostly the start of the process; loading the shared C and C++ libraries\n"
           "# takes a run of the empty script from about 2 ms to about 5 ms on x86-64.\n"
           "${package}: statically-linked-binary [${file}]\n")
+        # vornkit's prompt links libedit in, and with it the terminal
+        # database code of ncurses.
+        file(STRINGS "${root}/${file}" curses REGEX "ncurses" LIMIT_COUNT 1)
+        if(curses)
+          string(APPEND overrides
+            "# Linked statically on purpose (as above), and with it the line editing of\n"
+            "# the prompt (libedit) and the terminal database code it uses (ncurses).\n"
+            "${package}: embedded-library ncurses [${file}]\n")
+        endif()
       endif()
     endif()
     if(file MATCHES "^usr/lib/.*\\.so[.0-9]*$")

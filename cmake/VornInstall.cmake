@@ -1,4 +1,4 @@
-# Installation: the vorn program, its manual, guide, examples and editor
+# Installation: the vorn and vornkit programs, their manuals, guide, examples and editor
 # files, and the embedding library as a CMake package (vorn::vorn) and a
 # pkg-config module. Every destination is relative, so --prefix and DESTDIR
 # are honoured.
@@ -124,6 +124,9 @@ endfunction()
 
 # The programs of the vorn package, one line each.
 vorn_install_program(vorn)
+if(TARGET vornkit)
+  vorn_install_program(vornkit)
+endif()
 
 # The README, and the guides in docs/ as a folder beside it, so that the
 # links between them work as in the source tree. Links to what is not

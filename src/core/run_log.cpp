@@ -12,6 +12,14 @@ void TVornRunLog::Add(TVornMessage message, std::string_view detail, size_t dept
   open_->Message = message;
   open_->Detail = std::string(detail);
   open_->Depth = depth;
+  told_ = false;
+  // A stop is given no site: the observer hears of it at once, while the
+  // runs it ends are still there to be seen.
+  if (observer_ &&
+      (message == TVornMessage::NestingTooDeep || message == TVornMessage::OutOfMemory)) {
+    told_ = true;
+    observer_(context_, *open_);
+  }
 }
 
 void TVornRunLog::Site(std::string_view text, const char* at) {
@@ -25,14 +33,19 @@ void TVornRunLog::Site(std::string_view text, const char* at) {
       before(at, script_.data() + script_.size())) {
     record.InScript = true;
     record.Offset = static_cast<size_t>(at - script_.data());
-    return;
+  } else {
+    record.Offset = static_cast<size_t>(at - text.data());
+    record.Code = std::string(text.substr(0, kCodeBytes));
   }
-  record.Offset = static_cast<size_t>(at - text.data());
-  record.Code = std::string(text.substr(0, kCodeBytes));
+  if (observer_) {
+    told_ = true;
+    observer_(context_, record);
+  }
 }
 
 void TVornRunLog::Close() {
   if (!open_) return;
+  if (observer_ && !told_) observer_(context_, *open_);
   ++Count;
   if (Errors.size() < kKept) Errors.push_back(*open_);
   bool stops =

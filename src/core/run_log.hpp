@@ -50,6 +50,16 @@ public:
   // Files the error reported last; call once the run is over.
   void Close();
 
+  // Tells `observer` of every error as soon as its site is known, while the
+  // code that met it still runs, and of a stop as it happens; an error that
+  // is given no site, when the next error comes or the log is closed. For a
+  // host that writes errors as they happen (vornkit run).
+  using TObserver = void (*)(void* context, const TVornErrorRecord& record);
+  void Observe(TObserver observer, void* context) {
+    observer_ = observer;
+    context_ = context;
+  }
+
   // Errors kept in full, in order; Count says how many there were.
   static constexpr size_t kKept = 64;
   std::vector<TVornErrorRecord> Errors;
@@ -67,6 +77,9 @@ private:
   std::string_view script_;
   size_t depth_;
   std::optional<TVornErrorRecord> open_; // reported last, its site still to come
+  TObserver observer_ = nullptr;
+  void* context_ = nullptr;
+  bool told_ = false; // the observer heard of open_
 };
 
 } // namespace vorn

@@ -30,6 +30,7 @@ struct TVornOp;
 struct TVornProgram;
 class TVornHostWords;
 class TVornRunLog;
+struct TVornTokenWatch;
 
 // A text run as a value, in progress, that the op loop entered without
 // recursing: where its caller goes on (in which program), where the caller's
@@ -183,6 +184,9 @@ public:
   uint64_t HostWordsGeneration = 0;
   // Where a host's run records its errors, or none.
   TVornRunLog* Log = nullptr;
+  // Told of every token the plain reading is about to run, or none (see
+  // engine/interpreter.hpp); the compiled engine never looks at it.
+  const TVornTokenWatch* TokenWatch = nullptr;
 #ifdef VORN_FUZZING
   // Fuzz builds only: steps left to run before the runtime stops quietly, so
   // that endless loops end instead of counting as findings.

@@ -39,6 +39,8 @@ void TVornInterpreter::Loop() {
 
 // Runs one token; false when the run ends.
 bool TVornInterpreter::Step(TokenKind kind) {
+  if (const TVornTokenWatch* watch = Runtime.TokenWatch) [[unlikely]]
+    watch->Before(watch->Context, *this, text_.View(), tokenAt_, kind);
   switch (kind) {
   case tkError:
     Runtime.ReportError(TVornMessage::TokenError, Token.View());

@@ -20,6 +20,17 @@
 
 namespace vorn {
 
+class TVornInterpreter;
+
+// What a tracer learns of each token the plain reading runs, before it runs
+// (vornkit trace): the interpreter, whose stack and depth it may look at,
+// the text it reads and where in it the token begins, and the token itself.
+struct TVornTokenWatch {
+  void (*Before)(void* context, const TVornInterpreter& interpreter, std::string_view text,
+                 const char* at, TokenKind kind) = nullptr;
+  void* Context = nullptr;
+};
+
 class TVornInterpreter {
 public:
   explicit TVornInterpreter(TVornRuntime& runtime) : Runtime(runtime) {}

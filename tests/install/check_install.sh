@@ -77,6 +77,8 @@ expected_files=(bin/vorn include/vorn/vorn.hpp include/vorn/word_frame.hpp lib/l
   share/vim/vimfiles/pack/dist-bundle/start/vorn/syntax/vorn.vim
   share/vorn/textmate/vorn.tmLanguage.json)
 # The manuals, and the README, guides and examples as in the source tree.
+# vornkit is built where its libraries are found.
+[ -x "$build/vornkit" ] && expected_files+=(bin/vornkit)
 for manual in man/*.1; do
   expected_files+=("share/man/man1/$(basename "$manual")")
 done

@@ -17,10 +17,11 @@ namespace {
 constexpr size_t kBatchBytes = 256 * 1024;
 // Marks of one batch at most (a script that writes nothing but errors).
 constexpr size_t kBatchMarks = 4096;
-// Batches that may go one right after the other (a few lines written in a
-// row show at once), and the time in which one more may go: at most two a
-// frame while the output floods.
-constexpr double kBurstBatches = 4;
+// Batches that may go one right after the other (the lines of a short
+// table written at once show before a long computation that follows), and
+// the time in which one more may go: at most two a frame while the output
+// floods. A batch costs the page a few microseconds when it is small.
+constexpr double kBurstBatches = 32;
 constexpr double kBatchMilliseconds = 8;
 
 // The worker's Module.onBatch posts a batch to the page: the bytes (as the

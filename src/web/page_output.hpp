@@ -4,10 +4,12 @@
 // A page that got a message for every line could not keep up with a script
 // that writes fast, and one that kept every byte would run out of memory
 // under an endless loop that prints. So the worker posts batches: lines go
-// at once while they come slowly (a few in a row, as a terminal shows them),
-// and while they come fast, at most one batch every few milliseconds or when
-// a batch is full. A line written just before a long silent stretch of a
-// fast writer waits for the next write or the end of the run.
+// at once while they come slowly (some tens in a row too, as a terminal
+// shows them), and while they come fast, at most one batch every few
+// milliseconds or when a batch is full. The lines of the last few
+// milliseconds of a flood that stops for a long silent computation wait for
+// the next write or the end of the run: nothing else calls the worker back
+// while a script runs.
 //
 // Bytes past kKeptBytes are counted and never sent: the page keeps at most
 // that many, to offer them for download, and shows the lines of the first

@@ -71,11 +71,14 @@ async function checkHighlighting(playground) {
 // runs, the editor takes typing, and Stop ends it; the next run works.
 async function checkStreaming(playground) {
   const { page } = playground;
-  await playground.setScript('"started" println\n{ 1 } { 1 } while');
+  // A table of twenty lines written at once, then a computation that never
+  // ends: all of the table shows while it runs.
+  await playground.setScript('i 0 = ; { i $ println i i $ 1 + = ; } { i $ 20 < } while\n{ 1 } { 1 } while');
   await page.click('#run');
-  const streamed = await page.waitForFunction(() => document.querySelector('#output .output-line')?.textContent === 'started', null, { timeout: 5000 })
+  const streamed = await page.waitForFunction(() => document.querySelectorAll('#output .output-line')[19]?.textContent === '19', null, { timeout: 5000 })
     .then(() => true, () => false);
-  check('output shows while the script runs', streamed);
+  check('output shows while the script runs, every line written before it computes', streamed,
+    JSON.stringify(await playground.visibleLines()));
   await page.type('#source', ' "typed"');
   check('the editor takes typing while a script runs', await page.$eval('#highlight', (e) => e.textContent.includes('"typed"')));
   await page.click('#stop');

@@ -84,6 +84,7 @@ function page({ body, contents }) {
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <title>The vorn language</title>
+<link rel="stylesheet" href="../theme.css">
 <link rel="stylesheet" href="../guide.css">
 </head>
 <body>

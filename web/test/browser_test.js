@@ -66,6 +66,7 @@ async function main() {
       ready: self.vornReadyAt,
     }));
     console.log(`load: page ${timing.loaded.toFixed(0)} ms, interpreter ready ${timing.ready.toFixed(0)} ms`);
+    const firstVisit = await runs.timeLoop(playground);
     await runs.checkHighlighting(playground);
     await runs.checkExamples(playground);
     await runs.checkStatusAndErrors(playground);
@@ -80,7 +81,7 @@ async function main() {
     await around.checkLayouts(playground, options.screenshots);
     await around.checkGuide(playground);
     await around.checkUnavailable(context, unbuilt.url);
-    await runs.reportSpeed(playground, options.native);
+    await runs.reportSpeed(playground, options.native, firstVisit);
   } finally {
     await context.close();
     server.close();

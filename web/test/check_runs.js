@@ -99,23 +99,30 @@ function nativeMilliseconds(vorn, script) {
   return best;
 }
 
-// The counting loop on a freshly loaded page: the first run as soon as
-// the page is ready, then after a pause, then again. No warm-up runs
-// beside them; the browser's optimised code comes about a second after the
-// page has loaded.
-async function reportSpeed(playground, native) {
-  const loop = path.join(repo, 'bench/programs/loop.vorn');
+const kLoop = path.join(repo, 'bench/programs/loop.vorn');
+
+// The counting loop, run as soon as the page is ready.
+async function timeLoop(playground) {
+  await playground.setScript(fs.readFileSync(kLoop, 'utf8'));
+  return Playground.milliseconds(await playground.run(60000));
+}
+
+// The counting loop: `firstVisit` is its time at once after the page's
+// first load (the browser's optimised code comes about a second later);
+// then at once after a reload, which finds the optimised code in the
+// browser's cache, and after a pause. No warm-up runs beside them.
+async function reportSpeed(playground, native, firstVisit) {
   await playground.open();
-  await playground.setScript(fs.readFileSync(loop, 'utf8'));
-  const times = [Playground.milliseconds(await playground.run(60000))];
-  await playground.page.waitForTimeout(1500);
+  const times = [await timeLoop(playground)];
+  await playground.page.waitForTimeout(1000);
   for (let i = 0; i < 3; ++i) times.push(Playground.milliseconds(await playground.run(60000)));
-  let line = `counting loop (bench/programs/loop.vorn) in the page: ${times[0]} ms at once after loading, then ${times.slice(1).join(', ')} ms`;
+  let line = `counting loop (bench/programs/loop.vorn) in the page: ${firstVisit} ms at once after the first load, ` +
+    `${times[0]} ms at once after a reload, then ${times.slice(1).join(', ')} ms`;
   if (native) {
-    const nativeTime = nativeMilliseconds(native, loop);
+    const nativeTime = nativeMilliseconds(native, kLoop);
     line += `; ${nativeTime.toFixed(0)} ms native (${(Math.min(...times) / nativeTime).toFixed(2)}x)`;
   }
   console.log(`speed: ${line}`);
 }
 
-module.exports = { checkExamples, checkStatusAndErrors, checkHighlighting, checkStreaming, reportSpeed };
+module.exports = { checkExamples, checkStatusAndErrors, checkHighlighting, checkStreaming, timeLoop, reportSpeed };

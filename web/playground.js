@@ -115,7 +115,13 @@ async function openLink() {
 }
 
 async function share() {
-  const link = await shareLink(editor.value);
+  let link;
+  try {
+    link = await shareLink(editor.value);
+  } catch (error) {
+    showStatus(`no link could be made: ${error.message}`, 'failed');
+    return;
+  }
   history.replaceState(null, '', link);
   page.shareLink.value = link;
   page.shareBox.hidden = false;

@@ -35,10 +35,16 @@ EM_JS(void, PostBatch,
                        HEAPU32.slice(marks >> 2, (marks >> 2) + markCount), written, lines, errors);
       });
 
+// Milliseconds of the wall clock. It is read at every line a script writes,
+// and a browser's performance.now() costs a worker about four times as much
+// as Date.now() (260 ns against 70: as much as writing the line). A clock
+// set back is taken for time gone by (see Due).
+EM_JS(double, WallClock, (), { return Date.now(); });
+
 } // namespace
 
 TPageOutput::TPageOutput(TVornRunLog& log)
-    : log_(log), tokens_(kBurstBatches), refilledAt_(emscripten_get_now()) {
+    : log_(log), tokens_(kBurstBatches), refilledAt_(WallClock()) {
   batch_.reserve(kBatchBytes);
   marks_.reserve(2 * kBatchMarks);
 }
@@ -49,7 +55,7 @@ bool TPageOutput::Take(std::string_view bytes) {
   Keep(bytes);
   written_ += bytes.size();
   lines_ += static_cast<uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-  if (Due(emscripten_get_now())) Send();
+  if (Due(WallClock())) Send();
   return true;
 }
 
@@ -99,7 +105,8 @@ void TPageOutput::Keep(std::string_view bytes) {
 }
 
 bool TPageOutput::Due(double now) {
-  tokens_ = std::min(kBurstBatches, tokens_ + (now - refilledAt_) / kBatchMilliseconds);
+  double gone = now >= refilledAt_ ? now - refilledAt_ : kBatchMilliseconds;
+  tokens_ = std::min(kBurstBatches, tokens_ + gone / kBatchMilliseconds);
   refilledAt_ = now;
   if (tokens_ < 1) return false;
   tokens_ -= 1;

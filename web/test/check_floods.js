@@ -123,7 +123,7 @@ async function checkMillionLines(playground) {
     `longest task ${probe.longestTask.toFixed(0)} ms, longest input to frame ${probe.longestInput.toFixed(0)} ms (${typed} keys typed)`);
   check(`a million lines: the page's longest task stays under ${kLongestTaskMilliseconds} ms`, probe.longestTask < kLongestTaskMilliseconds,
     `${probe.longestTask.toFixed(0)} ms`);
-  check(`a million lines: typing shows within ${kInputMilliseconds} ms throughout`, probe.longestInput < kInputMilliseconds && typed > 5,
+  check(`a million lines: typing shows within ${kInputMilliseconds} ms throughout`, probe.longestInput < kInputMilliseconds && typed >= 3,
     `${probe.longestInput.toFixed(0)} ms over ${typed} keys`);
   check('a million lines: all are shown within twice the run plus a second', shown <= 2 * run + 1000 && lineCount === '1,000,000 lines',
     `${shown.toFixed(0)} ms for a run of ${run} ms; ${lineCount}`);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the playground's interpreter with Emscripten (Debian's emscripten
-# package) into web/generated/: vorn.js and vorn.wasm, with examples.js, the
-# menu of the programs in examples/. Then serve web/ from any static server:
+# Builds the playground into web/generated/: the interpreter compiled with
+# Emscripten (Debian's emscripten package), vorn.js and vorn.wasm; the menu
+# of the programs in examples/; and the language guide as a page, rendered
+# with markdown-it (npm, as web/tools/package-lock.json pins it). Then serve
+# web/ from any static server:
 #
 #   bash web/build.sh && (cd web && python3 -m http.server 8000)
 set -euo pipefail
@@ -14,6 +16,7 @@ emcmake cmake -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORN_BUILD_TESTS=OFF >/de
 cmake --build "$build" -j2 --target vorn_web
 mkdir -p web/generated
 cp "$build/vorn.js" "$build/vorn.wasm" web/generated/
+(cd web/tools && npm ci --no-audit --no-fund --loglevel=error)
 node web/tools/list_examples.js examples web/generated/examples.js
 node web/tools/guide_page.js docs/language.md web/generated/language.html
 echo "built web/generated: $(du -b web/generated/vorn.wasm | cut -f1) bytes of WebAssembly"

@@ -1,154 +1,318 @@
-// The playground page: the editor with its highlighting, the menu of
-// examples, Run and Stop, the output pane and the exit status. Scripts run
-// in web/worker.js.
+// The playground page: ties the editor, the menu of examples, Run and Stop,
+// share links, the output pane and the status line together. Scripts run
+// in web/worker.js (see interpreter.js).
 'use strict';
 
-const source = document.getElementById('source');
-const highlight = document.getElementById('highlight');
-const output = document.getElementById('output');
-const status = document.getElementById('status');
-const runButton = document.getElementById('run');
-const stopButton = document.getElementById('stop');
-const menu = document.getElementById('examples');
+const page = {
+  source: document.getElementById('source'),
+  highlight: document.getElementById('highlight'),
+  menu: document.getElementById('examples'),
+  run: document.getElementById('run'),
+  runKeys: document.getElementById('run-keys'),
+  stop: document.getElementById('stop'),
+  share: document.getElementById('share'),
+  shareBox: document.getElementById('share-box'),
+  shareLink: document.getElementById('share-link'),
+  shareClose: document.getElementById('share-close'),
+  status: document.getElementById('status'),
+  unavailable: document.getElementById('unavailable'),
+  output: document.getElementById('output'),
+  errors: document.getElementById('errors'),
+  lineCount: document.getElementById('line-count'),
+  download: document.getElementById('download'),
+  notes: document.getElementById('notes'),
+};
 
-let keywords = new Set();
-let worker = null;
-// The worker has loaded the interpreter and takes scripts.
-let ready = false;
-let running = false;
-// Output that came since the pane was last drawn: drawn once a frame, so
-// that a script writing many lines costs one change of the page per frame.
-let unshown = [];
+const kGreeting = page.source.value;
+const examples = self.vornExamples || [];
+const memory = new ScriptMemory();
+const editor = new Editor(page.source, page.highlight, scriptChanged);
+// The text last put in the editor by the page (an example, a link, the
+// greeting): the script counts as the user's own once it differs.
+let loadedText = kGreeting;
+// The interpreter's bounds, as it tells them when it is ready (no run
+// starts before).
+let limits = { keptBytes: 0, shownBytes: 0, nesting: 0, nativeLevels: 0 };
+let store = new OutputStore(limits);
+const view = new OutputView(page.output, store);
+let startedAt = 0;
+let infoPending = false;
 
-function showStatus(text, failed = false) {
-  status.textContent = text;
-  status.classList.toggle('failed', failed);
+function megabytes(bytes) {
+  return `${Math.round(bytes / (1 << 20))} MB`;
 }
 
-function refreshHighlight() {
-  highlight.innerHTML = highlightScript(source.value, keywords);
-  highlight.scrollTop = source.scrollTop;
-  highlight.scrollLeft = source.scrollLeft;
+function count(number, noun) {
+  return `${number.toLocaleString('en')} ${noun}${number === 1 ? '' : 's'}`;
 }
 
-// The interpreter writes every line feed as CR LF; the pane shows lines.
-function drawOutput() {
-  if (unshown.length === 0) return;
-  output.append(unshown.join('').replace(/\r\n/g, '\n'));
-  unshown = [];
-  output.scrollTop = output.scrollHeight;
+function showStatus(text, kind = '') {
+  page.status.textContent = text;
+  page.status.className = kind;
 }
 
-function appendOutput(text) {
-  if (unshown.length === 0) requestAnimationFrame(drawOutput);
-  unshown.push(text);
+function userEdited() {
+  return editor.value !== loadedText;
 }
 
-function clearOutput() {
-  unshown = [];
-  output.textContent = '';
+// ---- the script: examples, links, what the browser kept
+
+function load(text) {
+  editor.set(text);
+  loadedText = text;
+  const example = examples.find((e) => e.script === text);
+  page.menu.value = example ? example.name : '';
 }
 
-function setRunning(now) {
-  running = now;
-  runButton.disabled = now || !ready;
-  stopButton.disabled = !now;
+// A script of the page's replaces the user's own only when they agree.
+function mayReplace(what) {
+  return !userEdited() || confirm(`Replace your script with ${what}? Your script is not kept.`);
 }
 
-function startWorker() {
-  if (!self.vornWorkerAt) self.vornWorkerAt = performance.now();
-  worker = new Worker('worker.js');
-  ready = false;
-  delete document.body.dataset.warm;
-  runButton.disabled = true;
-  worker.onmessage = (event) => {
-    const message = event.data;
-    if (message.type === 'ready') {
-      ready = true;
-      // (For the test: how long after the start of the page's loading.)
-      if (!self.vornReadyAt) self.vornReadyAt = performance.now();
-      keywords = new Set(message.keywords);
-      refreshHighlight();
-      runButton.disabled = running;
-      if (!running && !status.textContent.startsWith('stopped')) showStatus('ready');
-    } else if (message.type === 'warm') {
-      // (Only for the test, which times scripts in the fast code.)
-      document.body.dataset.warm = 'yes';
-    } else if (message.type === 'output') {
-      appendOutput(message.text);
-    } else if (message.type === 'done') {
-      drawOutput();
-      setRunning(false);
-      // The vorn command's exit status is the low 8 bits of the result.
-      const exit = message.result & 255;
-      const detail = exit === message.result ? '' : ` (result ${message.result})`;
-      showStatus(`exit status ${exit}${detail} · ${message.milliseconds.toFixed(0)} ms`);
-    } else if (message.type === 'failed') {
-      drawOutput();
-      replaceWorker();
-      setRunning(false);
-      showStatus(`the interpreter failed: ${message.message}`, true);
-    }
-  };
-  worker.onerror = (event) => {
-    showStatus(`the interpreter could not start: ${event.message || 'unknown error'}`, true);
-  };
+function forgetLink() {
+  if (location.hash) history.replaceState(null, '', location.pathname + location.search);
 }
 
-function replaceWorker() {
-  if (worker) worker.terminate();
-  worker = null;
-  startWorker();
-}
-
-function run() {
-  if (running || !ready) return;
-  clearOutput();
-  setRunning(true);
-  showStatus('running…');
-  worker.postMessage({ script: source.value });
-}
-
-function stop() {
-  if (!running) return;
-  replaceWorker();
-  drawOutput();
-  setRunning(false);
-  showStatus('stopped');
+function scriptChanged() {
+  if (userEdited()) page.menu.value = '';
+  memory.keep(editor.value);
+  forgetLink();
 }
 
 function fillMenu() {
-  for (const example of self.vornExamples || []) {
+  for (const example of examples) {
     const option = document.createElement('option');
     option.value = example.name;
     option.textContent = example.name;
-    menu.appendChild(option);
+    page.menu.appendChild(option);
   }
-  menu.addEventListener('change', () => {
-    const example = (self.vornExamples || []).find((e) => e.name === menu.value);
-    if (!example) return;
-    source.value = example.script;
-    refreshHighlight();
+  let chosen = page.menu.value;
+  page.menu.addEventListener('change', () => {
+    const example = examples.find((e) => e.name === page.menu.value);
+    if (!example || !mayReplace(`the example “${example.name}”`)) {
+      page.menu.value = chosen;
+      return;
+    }
+    load(example.script);
+    chosen = page.menu.value;
+    memory.keep(editor.value);
+    forgetLink();
   });
 }
 
-source.addEventListener('input', () => {
-  menu.value = '';
-  refreshHighlight();
-});
-source.addEventListener('scroll', () => {
-  highlight.scrollTop = source.scrollTop;
-  highlight.scrollLeft = source.scrollLeft;
-});
-source.addEventListener('keydown', (event) => {
-  if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
-    event.preventDefault();
-    run();
+async function openLink() {
+  let script;
+  try {
+    script = await scriptFromFragment(location.hash);
+  } catch (error) {
+    showStatus(`the link's script could not be read: ${error.message}`, 'failed');
+    return false;
   }
-});
-runButton.addEventListener('click', run);
-stopButton.addEventListener('click', stop);
+  if (script === null) return false;
+  load(script);
+  showStatus('the script from the link is in the editor: it runs when you press Run');
+  return true;
+}
 
-fillMenu();
-refreshHighlight();
-startWorker();
+async function share() {
+  let link;
+  try {
+    link = await shareLink(editor.value);
+  } catch (error) {
+    showStatus(`no link could be made: ${error.message}`, 'failed');
+    return;
+  }
+  history.replaceState(null, '', link);
+  page.shareLink.value = link;
+  page.shareBox.hidden = false;
+  page.shareLink.select();
+  try {
+    await navigator.clipboard.writeText(link);
+    showStatus('the link is copied');
+  } catch {
+    showStatus('copy the link from the box above the editor');
+  }
+}
+
+// ---- runs
+
+function setRunning(running) {
+  page.run.disabled = running || !interpreter.ready;
+  page.stop.disabled = !running;
+  document.body.classList.toggle('running', running);
+}
+
+function run() {
+  if (!interpreter.run(editor.value)) return;
+  store.clear();
+  view.reset();
+  page.notes.replaceChildren();
+  startedAt = performance.now();
+  setRunning(true);
+  showStatus('running…');
+  showInfo();
+}
+
+function stop() {
+  if (!interpreter.stop()) return;
+  setRunning(false);
+  showStatus(`stopped after ${((performance.now() - startedAt) / 1000).toFixed(2)} s`);
+  view.drawSoon();
+  showInfoSoon();
+}
+
+function finished(message) {
+  setRunning(false);
+  // The vorn command's exit status is the low 8 bits of the result.
+  const exit = message.result & 255;
+  const detail = exit === message.result ? '' : ` (result ${message.result})`;
+  const errors = message.errors ? ` · ${count(message.errors, 'error message')}` : '';
+  showStatus(`exit status ${exit}${detail} · ${message.milliseconds.toFixed(0)} ms${errors}`, message.errors ? 'errors' : '');
+  if (message.nativeBound) {
+    addNote('A block converted inside a word (as in f $ 1 + with a block in f) nested more than ' +
+      `${limits.nativeLevels.toLocaleString('en')} deep: that is the playground's bound for such blocks, ` +
+      `where the vorn command allows ${limits.nesting.toLocaleString('en')} nested runs of every kind. ` +
+      'Runs through !, if, while and ? nest as deep in both.', 'limit', 'generated/language.html#the-nesting-bound');
+  }
+  view.drawSoon();
+  showInfoSoon();
+}
+
+function failed(message) {
+  setRunning(false);
+  showStatus(message.stackRanOut ? 'the browser\'s call stack ran out' : 'the interpreter failed', 'failed');
+  addNote(message.stackRanOut
+    ? 'The run nested deeper than this browser\'s call stack allows and was ended; ' +
+      'the output above is what it wrote until then. The interpreter has been started again.'
+    : `The interpreter failed (${message.message}) and has been started again.`, 'failure');
+  view.drawSoon();
+  showInfoSoon();
+}
+
+function addNote(text, kind, link) {
+  const note = document.createElement('p');
+  note.className = `note ${kind}`;
+  note.textContent = text;
+  if (link) {
+    const more = document.createElement('a');
+    more.href = link;
+    more.target = '_blank';
+    more.textContent = ' More in the guide.';
+    note.append(more);
+  }
+  page.notes.append(note);
+}
+
+// ---- what is said about the output: its lines, errors, truncation
+
+function showInfoSoon() {
+  if (infoPending) return;
+  infoPending = true;
+  requestAnimationFrame(() => {
+    infoPending = false;
+    showInfo();
+  });
+}
+
+function showInfo() {
+  const running = interpreter.running;
+  page.lineCount.textContent = store.written ? count(store.lines, 'line') + (running ? '…' : '') : '';
+  page.download.hidden = store.size === 0;
+  page.download.textContent = store.written > limits.keptBytes ? `Download the first ${megabytes(limits.keptBytes)}` : 'Download';
+  page.errors.hidden = store.errors === 0;
+  page.errors.textContent = count(store.errors, 'error');
+  page.errors.disabled = store.firstErrorLine() < 0;
+  let truncation = page.notes.querySelector('.truncated');
+  if (!store.truncated()) {
+    if (truncation) truncation.remove();
+    return;
+  }
+  if (!truncation) {
+    truncation = document.createElement('p');
+    truncation.className = 'note truncated';
+    page.notes.prepend(truncation);
+  }
+  const kept = store.written > limits.keptBytes
+    ? `the download holds its first ${megabytes(limits.keptBytes)}`
+    : 'the download holds all of it';
+  truncation.textContent = `Output truncated after ${count(store.shownLines(), 'line')}. ` +
+    `The script wrote ${count(store.lines, 'line')} (${megabytes(store.written)})${running ? ' so far' : ''}; ${kept}.`;
+}
+
+function downloadOutput() {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(store.blob());
+  link.download = 'output.txt';
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
+
+// ---- the interpreter
+
+const interpreter = new Interpreter({
+  ready: (message) => {
+    limits = message.limits;
+    store.limits = limits;
+    editor.setKeywords(message.keywords);
+    setRunning(interpreter.running);
+    if (!page.status.textContent || page.status.textContent.startsWith('loading')) showStatus('ready');
+    // (For the test: how long after the start of the page's loading.)
+    if (!self.vornReadyAt) self.vornReadyAt = performance.now();
+  },
+  output: (batch) => {
+    store.append(batch);
+    view.drawSoon();
+    showInfoSoon();
+  },
+  done: finished,
+  failed,
+  unavailable: (error) => {
+    page.unavailable.textContent = error.message;
+    page.unavailable.hidden = false;
+    showStatus('the interpreter is not available', 'failed');
+    setRunning(false);
+  },
+});
+
+function bindKeys() {
+  if (/Mac|iPhone|iPad/.test(navigator.platform)) page.runKeys.textContent = '⌘+Enter';
+  document.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
+      event.preventDefault();
+      run();
+    } else if (event.key === 'Escape' && interpreter.running) {
+      event.preventDefault();
+      stop();
+    }
+  });
+  page.run.addEventListener('click', run);
+  page.stop.addEventListener('click', stop);
+  page.share.addEventListener('click', share);
+  page.shareClose.addEventListener('click', () => {
+    page.shareBox.hidden = true;
+  });
+  page.download.addEventListener('click', downloadOutput);
+  page.errors.addEventListener('click', () => view.showLine(Math.max(0, store.firstErrorLine())));
+  addEventListener('hashchange', async () => {
+    if (!location.hash || !mayReplace('the script of the link')) return;
+    await openLink();
+    memory.keep(editor.value);
+  });
+}
+
+async function start() {
+  fillMenu();
+  bindKeys();
+  if (!(await openLink())) {
+    const kept = memory.recall();
+    load(kGreeting);
+    if (kept !== null && kept !== kGreeting) {
+      editor.set(kept);
+      const example = examples.find((e) => e.script === kept);
+      if (example) load(kept);
+    }
+  }
+  interpreter.load();
+}
+
+start();

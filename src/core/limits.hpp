@@ -36,11 +36,15 @@ inline constexpr size_t kNativeStackPerLevel = 8192;
 inline constexpr size_t kNativeStackPerLevel = 1024;
 #endif
 #ifdef __EMSCRIPTEN__
-// Nested runs that recurse natively, at most, in WebAssembly. The engine's
-// frames there take tens of kilobytes of the engine's call stack (about a
-// megabyte in browsers and node) before its code is optimised; deeper
-// conversions of blocks inside blocks stop as nesting too deep.
-inline constexpr size_t kMaxNativeLevels = 16;
+// Nested runs that recurse natively, at most, in WebAssembly. There the
+// engine's frames lie on the browser's own call stack, which a program can
+// neither see nor enlarge: about a megabyte in a worker of Chromium and in
+// node, where such a level takes one kilobyte or a little more (about 800
+// levels fit on the most costly path, whether the code is optimised yet or
+// not). This bound leaves most of it to the compiler's recursion in the
+// innermost level and to browsers with less; deeper conversions of blocks
+// inside blocks stop as nesting too deep, and the page says why.
+inline constexpr size_t kMaxNativeLevels = 256;
 #endif
 // Native stack kept free below the limit, for the deepest single level.
 inline constexpr size_t kNativeStackMargin = 256 * 1024;

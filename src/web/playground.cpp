@@ -4,11 +4,14 @@
 // The WebAssembly build exports these functions. Each run is a fresh
 // runtime, as each start of the vorn command is: nothing a script stored is
 // seen by the next one.
+#include "core/limits.hpp"
 #include "core/messages.hpp"
 #include "core/native_stack.hpp"
+#include "core/run_log.hpp"
 #include "core/runtime.hpp"
 #include "core/script_loader.hpp"
 #include "engine/script_run.hpp"
+#include "web/page_output.hpp"
 #include "words/word_table.hpp"
 
 #include <emscripten/emscripten.h>
@@ -20,10 +23,18 @@
 
 namespace {
 
-// The worker's Module.onOutput gets every byte the script writes, messages
-// included, with line feeds as CR LF; it decodes them at once.
-EM_JS(void, SendOutput, (const char* bytes, size_t length),
-      { Module.onOutput(HEAPU8.subarray(bytes, bytes + length)); });
+// The worker's Module.onEnd learns how the run ended, before vorn_run
+// returns its result: how many error messages it wrote, and whether it
+// stopped at the playground's own bound on blocks converted inside words
+// (kMaxNativeLevels), which the vorn command does not have.
+EM_JS(void, ReportEnd, (double errors, int nativeBound),
+      { Module.onEnd({errors : errors, nativeBound : nativeBound != 0}); });
+
+// Nesting stopped below the depth bound: the bound of native levels did it.
+bool StoppedAtNativeBound(const vorn::TVornRuntime& runtime, const vorn::TVornRunLog& log) {
+  return log.Stop && log.Stop->Message == vorn::TVornMessage::NestingTooDeep &&
+         log.Stop->Depth < runtime.MaxDepth;
+}
 
 } // namespace
 
@@ -32,20 +43,33 @@ extern "C" {
 // Runs the script of `length` bytes at `bytes`; gives its 32-bit result,
 // whose low 8 bits are the vorn command's exit status.
 EMSCRIPTEN_KEEPALIVE int32_t vorn_run(const char* bytes, size_t length) {
-  vorn::TVornRuntime runtime([](std::string_view output) {
-    SendOutput(output.data(), output.size());
-    return true;
-  });
-  // Lines show while the script runs, as at a terminal.
+  vorn::TVornText script;
+  bool loaded = true;
+  try {
+    script = vorn::ScriptFromBytes(std::string_view(bytes, length));
+  } catch (const std::bad_alloc&) {
+    loaded = false;
+  }
+  vorn::TVornRunLog log(script.View(), 0);
+  vorn::TPageOutput output(log);
+  vorn::TVornRuntime runtime([&output](std::string_view bytes) { return output.Take(bytes); });
+  runtime.Log = &log;
+  // Lines show while the script runs, as at a terminal; the page's output
+  // also relies on it to find the runtime's messages.
   runtime.Output.SetFlushEachLine(true);
   int32_t status = 1;
-  try {
-    vorn::TVornText script = vorn::ScriptFromBytes(std::string_view(bytes, length));
-    vorn::RunWithNativeStack(runtime, [&] { status = vorn::RunScript(runtime, script); });
-  } catch (const std::bad_alloc&) {
+  if (!loaded) {
     runtime.StopForMemory();
+  } else {
+    try {
+      vorn::RunWithNativeStack(runtime, [&] { status = vorn::RunScript(runtime, script); });
+    } catch (const std::bad_alloc&) {
+      runtime.StopForMemory();
+    }
   }
   runtime.Output.Flush();
+  output.Finish();
+  ReportEnd(double(output.Errors()), StoppedAtNativeBound(runtime, log));
   return status;
 }
 
@@ -58,6 +82,16 @@ EMSCRIPTEN_KEEPALIVE const char* vorn_keywords() {
     return words;
   }();
   return list.c_str();
+}
+
+// The bounds the page tells its users about, as JSON.
+EMSCRIPTEN_KEEPALIVE const char* vorn_limits() {
+  static const std::string limits = "{\"keptBytes\":" + std::to_string(vorn::kKeptBytes) +
+                                    ",\"shownBytes\":" + std::to_string(vorn::kShownBytes) +
+                                    ",\"nesting\":" + std::to_string(vorn::kMaxNestingDepth) +
+                                    ",\"nativeLevels\":" + std::to_string(vorn::kMaxNativeLevels) +
+                                    "}";
+  return limits.c_str();
 }
 
 } // extern "C"

@@ -3,10 +3,11 @@
 # tests and the examples against it under node (the same bytes and exit
 # statuses as the native build), then the page in headless Chromium.
 #
-#   bash web/test/run.sh [--native build/vorn] [--screenshot docs/playground.png]
+#   bash web/test/run.sh [--native build/vorn] [--screenshots docs]
 #
-# --native gives the native vorn to compare the speed of the counting loop
-# with; --screenshot writes the README's picture of the page.
+# --native gives the native vorn to compare results and the speed of the
+# counting loop with; --screenshots writes the docs' pictures of the page
+# (playground.png at 1280x800, playground-phone.png at 390x844).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 

@@ -1,6 +1,7 @@
 // A static file server for the test, on the loopback address only: what
 // `python3 -m http.server` does, with the WebAssembly type that lets the
-// browser compile the module while it arrives.
+// browser compile the module while it arrives. Folders named in `hidden`
+// are served as missing (a playground not yet built).
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -14,12 +15,13 @@ const kTypes = {
   '.png': 'image/png',
 };
 
-function serveFolder(root) {
+function serveFolder(root, { hidden = [] } = {}) {
   const server = http.createServer((request, response) => {
     const wanted = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     const file = path.join(root, path.normalize(wanted));
+    const inHidden = hidden.some((folder) => file.startsWith(path.join(root, folder) + path.sep));
     // Nothing outside the folder.
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    if (inHidden || !file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404).end();
       return;
     }

@@ -242,6 +242,9 @@ template <TVornWord Word> inline bool MayEnd(const TVornObject*, const TVornObje
 // the bytes, and a new entry copies them.
 [[gnu::noinline]] inline TVornVariableEntry& VariableSpelled(TVornRuntime& runtime,
                                                              const TVornObject& name) {
+  // An integer names the variable its decimal text spells, which the table
+  // finds from the number itself.
+  if (name.Kind == vkInt) return runtime.Variables.FindNumber(name.IntValue);
   if (name.Kind != vkBlock) {
     char spelled[kNumberTextSize];
     return runtime.Variables.Find(std::string_view(spelled, size_t(FormatPlain(name, spelled))));

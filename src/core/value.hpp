@@ -51,14 +51,16 @@ struct TVornObject {
   // Makes this value the integer `value`, as assigning TVornObject(value)
   // would, without a temporary: the words' results are written in place.
   [[gnu::always_inline]] void SetInt(int32_t value) noexcept {
-    if (Text.Rep()) Text = TVornText();
+    if (Text.Rep()) [[unlikely]]
+      Text = TVornText();
     Kind = vkInt;
     IntValue = value;
     FloatValue = 0.0;
   }
   // The same for the floating value `value`.
   [[gnu::always_inline]] void SetFloat(float value) noexcept {
-    if (Text.Rep()) Text = TVornText();
+    if (Text.Rep()) [[unlikely]]
+      Text = TVornText();
     Kind = vkFloat;
     IntValue = 0;
     FloatValue = value;

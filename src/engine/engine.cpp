@@ -60,7 +60,10 @@ private:
   template <TVornSource Source> const TVornObject& Operand(const TVornObject& literal);
   // The variable of a name held by an op (never empty, see VORN_OP_FORMS).
   TVornVariableEntry& Variable(const TVornText& name) {
-    return VariableOf(rt_, variablesId_, name);
+    TextRep* rep = name.Rep();
+    if (rep->VariableRuntime == variablesId_) [[likely]]
+      return *rep->VariableEntry;
+    return rt_.Variables.FindAndRemember(name);
   }
   // What a host word's call, or a delivery out of line, sees of the run.
   TCallContext Calls() const { return {rt_, stack_, *program_, variablesId_}; }

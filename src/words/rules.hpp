@@ -94,21 +94,28 @@ inline TVornObject FloatResult(TVornExtended exact) {
 // extended path: strings (read at full double precision), larger integers,
 // floating values that hold more than a single, and blocks.
 
-// The single-precision number an operand is, when it is one.
+// The single-precision number an operand is, when it is one. A string is
+// its floating reading, kept with its text once made. (A double beyond the
+// single range rounds to an infinity, which differs from it, and a NaN from
+// itself: neither is taken for a single.)
 [[gnu::always_inline]] inline bool ExactSingle(const TVornObject& value, float& single) {
+  double wide;
   switch (value.Kind) {
-  case vkFloat: {
-    const double wide = value.FloatValue;
-    if (!(wide >= -3.4028234663852886e38 && wide <= 3.4028234663852886e38)) return false;
-    single = static_cast<float>(wide);
-    return static_cast<double>(single) == wide;
-  }
+  case vkFloat: wide = value.FloatValue; break;
   case vkInt:
     single = static_cast<float>(value.IntValue);
     return static_cast<uint32_t>(value.IntValue) + (uint32_t{1} << 24) <= (uint32_t{1} << 25);
+  case vkString: {
+    TextRep* rep = value.Text.Rep();
+    if (!rep || !(rep->Flags & TextRep::HasFloat)) return false;
+    wide = rep->CachedFloat;
+    break;
+  }
   case vkNull: single = 0.0f; return true;
   default: return false;
   }
+  single = static_cast<float>(wide);
+  return static_cast<double>(single) == wide;
 }
 
 // The floating path of "+", "-", "*" and "/" when an operand is no single,

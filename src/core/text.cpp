@@ -141,9 +141,10 @@ TVornThreadTexts::~TVornThreadTexts() {
 
 TVornText::TVornText(std::string_view bytes) {
   if (bytes.empty()) return;
-  rep_ = NewOwner(bytes.size());
-  std::memcpy(WritableBytes(rep_), bytes.data(), bytes.size());
-  rep_->Length = rep_->Used = bytes.size();
+  TextRep* rep = NewOwner(bytes.size());
+  std::memcpy(WritableBytes(rep), bytes.data(), bytes.size());
+  rep->Length = rep->Used = bytes.size();
+  word_ = reinterpret_cast<uintptr_t>(rep);
 }
 
 TVornText TVornText::WithCapacity(size_t capacity) {
@@ -152,19 +153,20 @@ TVornText TVornText::WithCapacity(size_t capacity) {
 
 void TVornText::AppendInPlace(std::string_view bytes) {
   if (bytes.empty()) return;
-  if (!rep_) {
+  if (!Holds()) {
     *this = WithCapacity(bytes.size() < 16 ? 16 : bytes.size());
   }
-  TextRep* owner = rep_;
-  if (owner->Owner != owner || owner->Used + bytes.size() > owner->Capacity) {
-    // Grow by doubling so that building a long text stays linear.
-    size_t needed = rep_->Length + bytes.size();
+  TextRep* owner = Rep();
+  if (!owner || owner->Owner != owner || owner->Used + bytes.size() > owner->Capacity) {
+    // Grow by doubling so that building a long text stays linear (a short
+    // text becomes a counted one here).
+    size_t needed = size() + bytes.size();
     size_t capacity = needed < 16 ? 16 : needed;
     if (capacity <= SIZE_MAX / 2) capacity *= 2;
     TVornText grown = WithCapacity(capacity);
     grown.AppendInPlace(View());
     *this = std::move(grown);
-    owner = rep_;
+    owner = Rep();
   }
   std::memcpy(WritableBytes(owner) + owner->Used, bytes.data(), bytes.size());
   owner->Used += bytes.size();
@@ -172,26 +174,29 @@ void TVornText::AppendInPlace(std::string_view bytes) {
 }
 
 char* TVornText::SpareBytes(size_t& room) noexcept {
-  if (!rep_ || rep_->Owner != rep_) {
+  TextRep* rep = Rep();
+  if (!rep || rep->Owner != rep) {
     room = 0;
     return nullptr;
   }
-  room = rep_->Capacity - rep_->Used;
-  return WritableBytes(rep_) + rep_->Used;
+  room = rep->Capacity - rep->Used;
+  return WritableBytes(rep) + rep->Used;
 }
 
 void TVornText::CommitSpare(size_t count) noexcept {
-  rep_->Used += count;
-  rep_->Length = rep_->Used;
+  TextRep* rep = Rep();
+  rep->Used += count;
+  rep->Length = rep->Used;
 }
 
 TVornText TVornText::Slice(size_t offset, size_t length) const {
   if (length == 0) return TVornText();
   if (offset == 0 && length == size()) return *this;
-  TextRep* owner = rep_->Owner;
+  if (IsShort()) return Made(View().substr(offset, length));
+  TextRep* owner = Rep()->Owner;
   void* memory = AllocateRep(0);
   auto* view = new (memory) TextRep;
-  view->Data = rep_->Data + offset;
+  view->Data = Rep()->Data + offset;
   view->Length = length;
   view->Owner = owner;
   ++owner->Refs;
@@ -200,11 +205,19 @@ TVornText TVornText::Slice(size_t offset, size_t length) const {
 
 TVornText TVornText::Concat(const TVornText& head, std::string_view tail) {
   if (tail.empty()) return head;
-  if (head.empty()) return TVornText(tail);
+  if (head.empty()) return Made(tail);
   if (tail.size() > SIZE_MAX / 2 - head.size()) throw std::bad_alloc();
-  TextRep* owner = head.rep_->Owner;
-  char* ownerBytes = WritableBytes(owner);
-  bool endsAtUsed = head.rep_->Data + head.rep_->Length == ownerBytes + owner->Used;
+  const size_t length = head.size() + tail.size();
+  if (length <= kShortBytes) {
+    char joined[kShortBytes];
+    std::memcpy(joined, head.data(), head.size());
+    std::memcpy(joined + head.size(), tail.data(), tail.size());
+    return Short(std::string_view(joined, length));
+  }
+  TextRep* headRep = head.Rep();
+  TextRep* owner = headRep ? headRep->Owner : nullptr;
+  char* ownerBytes = owner ? WritableBytes(owner) : nullptr;
+  bool endsAtUsed = owner && headRep->Data + headRep->Length == ownerBytes + owner->Used;
   if (endsAtUsed && owner->Capacity - owner->Used >= tail.size()) {
     // Extend the owner's written bytes and view them from the head's start;
     // every other holder of the owner keeps seeing only its own length. The
@@ -213,13 +226,12 @@ TVornText TVornText::Concat(const TVornText& head, std::string_view tail) {
     std::memcpy(ownerBytes + owner->Used, tail.data(), tail.size());
     owner->Used += tail.size();
     auto* view = new (memory) TextRep;
-    view->Data = head.rep_->Data;
-    view->Length = head.size() + tail.size();
+    view->Data = headRep->Data;
+    view->Length = length;
     view->Owner = owner;
     ++owner->Refs;
     return TVornText(view);
   }
-  size_t length = head.size() + tail.size();
   TVornText joined = WithCapacity(length < 8 ? 16 : length * 2);
   joined.AppendInPlace(head.View());
   joined.AppendInPlace(tail);

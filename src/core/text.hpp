@@ -16,8 +16,10 @@
 // converted over and over in a loop.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -69,46 +71,76 @@ public:
   TVornThreadTexts& operator=(const TVornThreadTexts&) = delete;
 };
 
+// A text is one word: the address of a counted TextRep (whose low bit is 0,
+// as every allocation's), or a short text, whose bytes live in the word
+// itself: its low byte is the length times two plus one, the bytes follow.
+// The empty text is the short text of no bytes, so that telling a counted
+// text from any other, on every copy and release, is one test of one bit.
+// Short texts are made while a script runs (a number's digits, a name built
+// with "."). A short text needs no memory of its own, so building and dropping
+// one costs no allocation; it keeps no caches (no code, no remembered
+// variable), which is why texts that are code or names a program holds are
+// always counted reps (see IsShort and Shared).
 class TVornText {
 public:
+  // The longest text a word holds.
+  static constexpr size_t kShortBytes = sizeof(uintptr_t) - 1;
+
   TVornText() noexcept = default;
+  // A counted text holding `bytes` (an empty text when there are none).
   TVornText(std::string_view bytes);
   TVornText(const char* bytes) : TVornText(std::string_view(bytes)) {}
+  // A text holding `bytes`, short when they fit: for texts made while a
+  // script runs, which are mostly short and mostly dropped soon.
+  static TVornText Made(std::string_view bytes) {
+    if (bytes.size() - 1 < kShortBytes) return Short(bytes);
+    return TVornText(bytes);
+  }
   // Copies, moves and releases are always inline: the op loop makes and
   // drops values in every step, and a call would cost more than the count.
-  [[gnu::always_inline]] TVornText(const TVornText& other) noexcept : rep_(other.rep_) {
-    if (rep_) ++rep_->Refs;
+  [[gnu::always_inline]] TVornText(const TVornText& other) noexcept : word_(other.word_) {
+    if (IsCounted()) ++AsRep()->Refs;
   }
-  [[gnu::always_inline]] TVornText(TVornText&& other) noexcept : rep_(other.rep_) {
-    other.rep_ = nullptr;
+  [[gnu::always_inline]] TVornText(TVornText&& other) noexcept : word_(other.word_) {
+    other.word_ = kEmpty;
   }
   [[gnu::always_inline]] TVornText& operator=(const TVornText& other) noexcept {
-    TextRep* rep = other.rep_; // `other` may be this text
-    if (rep) ++rep->Refs;
+    const uintptr_t word = other.word_; // `other` may be this text
+    if ((word & 1) == 0) ++reinterpret_cast<TextRep*>(word)->Refs;
     Release();
-    rep_ = rep;
+    word_ = word;
     return *this;
   }
   [[gnu::always_inline]] TVornText& operator=(TVornText&& other) noexcept {
     if (this != &other) {
       Release();
-      rep_ = other.rep_;
-      other.rep_ = nullptr;
+      word_ = other.word_;
+      other.word_ = kEmpty;
     }
     return *this;
   }
   [[gnu::always_inline]] ~TVornText() { Release(); }
   // Trades texts with `other`: no count changes.
-  void Swap(TVornText& other) noexcept { std::swap(rep_, other.rep_); }
+  void Swap(TVornText& other) noexcept { std::swap(word_, other.word_); }
   // Lets go of the text: this one is then empty.
   void Clear() noexcept { Release(); }
+  // Whether the text holds anything at all (a short text or a rep).
+  bool Holds() const noexcept { return word_ != kEmpty; }
+  // Whether its bytes live in the text itself.
+  bool IsShort() const noexcept { return (word_ & 1) != 0; }
+  // The same text as a counted rep, which can keep code and remember a
+  // variable (a short text is copied into one; others are themselves).
+  TVornText Shared() const {
+    return IsShort() ? TVornText(View()) : *this;
+  }
 
   // An owner with room for `capacity` bytes and none written; fill it with
   // AppendInPlace before anyone else sees it.
   static TVornText WithCapacity(size_t capacity);
   // A view of [offset, offset + length) of this text's bytes.
   TVornText Slice(size_t offset, size_t length) const;
-  // This text followed by `tail`; reuses this text's owner when it can.
+  // This text followed by `tail`; reuses this text's owner when it can, and
+  // is short when it fits.
   static TVornText Concat(const TVornText& head, std::string_view tail);
   // Appends to a text that no one else holds yet (used while building one).
   void AppendInPlace(std::string_view bytes);
@@ -118,24 +150,46 @@ public:
   char* SpareBytes(size_t& room) noexcept;
   void CommitSpare(size_t count) noexcept;
 
-  const char* data() const noexcept { return rep_ ? rep_->Data : ""; }
-  size_t size() const noexcept { return rep_ ? rep_->Length : 0; }
+  const char* data() const noexcept { return IsShort() ? ShortBytes() : AsRep()->Data; }
+  size_t size() const noexcept { return IsShort() ? (word_ & 0xFF) >> 1 : AsRep()->Length; }
   bool empty() const noexcept { return size() == 0; }
   std::string_view View() const noexcept { return {data(), size()}; }
-  TextRep* Rep() const noexcept { return rep_; }
+  // The counted rep, or null for an empty or a short text.
+  TextRep* Rep() const noexcept { return IsCounted() ? AsRep() : nullptr; }
+  // The rep of a text known to be counted (a name a program holds).
+  TextRep* CountedRep() const noexcept { return AsRep(); }
 
   friend bool operator==(const TVornText& a, const TVornText& b) { return a.View() == b.View(); }
   friend bool operator==(const TVornText& a, std::string_view b) { return a.View() == b; }
 
 private:
-  explicit TVornText(TextRep* rep) noexcept : rep_(rep) {}
+  explicit TVornText(TextRep* rep) noexcept : word_(reinterpret_cast<uintptr_t>(rep)) {}
+  static constexpr uintptr_t kEmpty = 1;
+  static TVornText Short(std::string_view bytes) noexcept {
+    TVornText text;
+    unsigned char word[sizeof(uintptr_t)] = {};
+    word[kLengthByte] = static_cast<unsigned char>(bytes.size() << 1 | 1);
+    std::memcpy(word + kFirstByte, bytes.data(), bytes.size());
+    std::memcpy(&text.word_, word, sizeof word);
+    return text;
+  }
+  // Where the length and the bytes lie in the word's memory: the length in
+  // its lowest byte, whichever end that is.
+  static constexpr size_t kLengthByte =
+      std::endian::native == std::endian::little ? 0 : sizeof(uintptr_t) - 1;
+  static constexpr size_t kFirstByte = std::endian::native == std::endian::little ? 1 : 0;
+  const char* ShortBytes() const noexcept {
+    return reinterpret_cast<const char*>(&word_) + kFirstByte;
+  }
+  bool IsCounted() const noexcept { return (word_ & 1) == 0; }
+  TextRep* AsRep() const noexcept { return reinterpret_cast<TextRep*>(word_); }
   [[gnu::always_inline]] void Release() noexcept {
-    if (rep_ && --rep_->Refs == 0) Destroy(rep_);
-    rep_ = nullptr;
+    if (IsCounted() && --AsRep()->Refs == 0) Destroy(AsRep());
+    word_ = kEmpty;
   }
   static void Destroy(TextRep* rep) noexcept;
 
-  TextRep* rep_ = nullptr;
+  uintptr_t word_ = kEmpty;
 };
 
 } // namespace vorn

@@ -9,7 +9,7 @@ namespace vorn {
 
 int32_t StringAsInt(const TVornText& text) noexcept {
   TextRep* rep = text.Rep();
-  if (!rep) return 0;
+  if (!rep) return ReadInt(text.View()); // empty or short: nothing to keep
   if (!(rep->Flags & TextRep::HasInt)) {
     rep->CachedInt = ReadInt(text.View());
     rep->Flags |= TextRep::HasInt;
@@ -19,7 +19,7 @@ int32_t StringAsInt(const TVornText& text) noexcept {
 
 double StringAsFloat(const TVornText& text) noexcept {
   TextRep* rep = text.Rep();
-  if (!rep) return 0.0;
+  if (!rep) return ReadFloat(text.View()); // empty or short: nothing to keep
   if (!(rep->Flags & TextRep::HasFloat)) {
     rep->CachedFloat = ReadFloat(text.View());
     rep->Flags |= TextRep::HasFloat;
@@ -63,7 +63,7 @@ int FormatPlain(const TVornObject& value, char* out) noexcept {
 TVornText PlainAsString(const TVornObject& value) {
   if (value.Kind == vkString || value.Kind == vkBlock) return value.Text;
   char digits[kNumberTextSize];
-  return TVornText(std::string_view(digits, size_t(FormatPlain(value, digits))));
+  return TVornText::Made(std::string_view(digits, size_t(FormatPlain(value, digits))));
 }
 
 bool SpellsInt(std::string_view text, int32_t& value) noexcept {

@@ -51,7 +51,7 @@ struct TVornObject {
   // Makes this value the integer `value`, as assigning TVornObject(value)
   // would, without a temporary: the words' results are written in place.
   [[gnu::always_inline]] void SetInt(int32_t value) noexcept {
-    if (Text.Rep()) [[unlikely]]
+    if (Text.Holds()) [[unlikely]]
       Text = TVornText();
     Kind = vkInt;
     IntValue = value;
@@ -59,7 +59,7 @@ struct TVornObject {
   }
   // The same for the floating value `value`.
   [[gnu::always_inline]] void SetFloat(float value) noexcept {
-    if (Text.Rep()) [[unlikely]]
+    if (Text.Holds()) [[unlikely]]
       Text = TVornText();
     Kind = vkFloat;
     IntValue = 0;

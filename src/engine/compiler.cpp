@@ -471,7 +471,11 @@ inline bool TVornCompiler::StoresByProducer(TLevel& level, size_t first) {
     fold.Push(std::move(level.Stack[i].Value));
   level.DropFrom(first);
   RunValueWord(word, fold, runtime_);
-  level.PushLiteral(fold.Pop());
+  TVornObject result = fold.Pop();
+  // A literal keeps what it converts to and the variable it names with its
+  // text, which a short text cannot.
+  if (result.Text.IsShort()) result.Text = result.Text.Shared();
+  level.PushLiteral(std::move(result));
 }
 
 // Op `op` (a word whose operands start at slot `first`) may end its run.

@@ -60,7 +60,7 @@ private:
   template <TVornSource Source> const TVornObject& Operand(const TVornObject& literal);
   // The variable of a name held by an op (never empty, see VORN_OP_FORMS).
   TVornVariableEntry& Variable(const TVornText& name) {
-    TextRep* rep = name.Rep();
+    TextRep* rep = name.CountedRep();
     if (rep->VariableRuntime == variablesId_) [[likely]]
       return *rep->VariableEntry;
     return rt_.Variables.FindAndRemember(name);
@@ -69,7 +69,7 @@ private:
   TCallContext Calls() const { return {rt_, stack_, *program_, variablesId_}; }
   // Whether such a name remembers its variable yet.
   bool Remembers(const TVornText& name) const {
-    return name.Rep()->VariableRuntime == variablesId_;
+    return name.CountedRep()->VariableRuntime == variablesId_;
   }
   template <TVornWord Word, TVornSource Left, TVornSource Right> TStep Binary(const TVornOp& op);
   template <TVornWord Word, TVornSource Source> TStep Unary(const TVornOp& op);
@@ -132,7 +132,7 @@ template <TVornWord Word, TVornSource Left, TVornSource Right>
     if constexpr (onStack == 2) {
       if (op.Delivery == kStoresOnly && Remembers(op.C)) {
         // Straight into the variable, as below; the operands then leave.
-        TVornObject& target = op.C.Rep()->VariableEntry->Value;
+        TVornObject& target = op.C.CountedRep()->VariableEntry->Value;
         bool goesOn = ApplyRule<Word>(rt_, *left, *right, target);
         stack_.DropBack();
         stack_.DropBack();
@@ -147,7 +147,7 @@ template <TVornWord Word, TVornSource Left, TVornSource Right>
     } else if constexpr (onStack == 1) {
       if (op.Delivery == kStoresOnly && Remembers(op.C)) {
         // Straight into the variable, as below; the operand then leaves.
-        TVornObject& target = op.C.Rep()->VariableEntry->Value;
+        TVornObject& target = op.C.CountedRep()->VariableEntry->Value;
         bool goesOn = ApplyRule<Word>(rt_, *left, *right, target);
         stack_.DropBack();
         return goesOn ? TStep::Delivered : TStep::EndsRun;
@@ -184,7 +184,7 @@ template <TVornWord Word, TVornSource Left, TVornSource Right>
         // Into the variable itself, once its name remembers it (until then
         // the store makes the entry after the rule, as "=" would).
         if (Remembers(op.C)) {
-          TVornObject& target = op.C.Rep()->VariableEntry->Value;
+          TVornObject& target = op.C.CountedRep()->VariableEntry->Value;
           return ApplyRule<Word>(rt_, *left, *right, target) ? TStep::Delivered : TStep::EndsRun;
         }
         break;
@@ -236,7 +236,7 @@ template <TVornWord Word, TVornSource Source>
     if (value.Kind != vkBlock) [[likely]] {
       if (op.Delivery == kStoresOnly && Remembers(op.C)) {
         // Straight into the variable; the operand then leaves.
-        bool goesOn = ApplyRule<Word>(rt_, value, op.C.Rep()->VariableEntry->Value);
+        bool goesOn = ApplyRule<Word>(rt_, value, op.C.CountedRep()->VariableEntry->Value);
         stack_.DropBack();
         return goesOn ? TStep::Delivered : TStep::EndsRun;
       }
@@ -366,33 +366,52 @@ const TVornOp* TEngine::LeaveFrame() {
 // already counts; returns the op to go on with.
 const TVornOp* TEngine::StartRun(TVornText&& code, uint8_t kind, const TVornOp* resume,
                                  uint32_t lift) {
-  if (!rt_.CanStartRun()) {
+  // A run entered with a frame takes none of the native stack.
+  if (!rt_.CanEnterFrame()) [[unlikely]] {
     // Refused: the run gives the default value, and the runtime stops.
     rt_.RefuseRun(); // at the depth the run would have started from
     rt_.Depth -= lift;
     if (kind == TVornFrame::PushResult) stack_.Push(TVornObject());
     return resume;
   }
-  if (RunsAsScript(code)) {
-    // Its first run, a part at a time (see RunNested); a loop's condition
-    // gives its result to the loop's check, as a run entered here would.
-    TVornObject result = RunNested(rt_, code);
-    rt_.Depth -= lift;
-    if (kind != TVornFrame::DropResult) stack_.Push(std::move(result));
-    return resume;
+  // Code already compiled goes straight in; only code compiled by no run
+  // yet may run as a script does, or be a short text (made by the script),
+  // which keeps no code and is copied into a counted one.
+  TextRep* rep = code.Rep();
+  if (!rep || !rep->Code) [[unlikely]] {
+    if (code.IsShort()) {
+      code = code.Shared();
+    } else if (RunsAsScript(code)) {
+      // Its first run, a part at a time (see RunNested); a loop's condition
+      // gives its result to the loop's check, as a run entered here would.
+      TVornObject result = RunNested(rt_, code);
+      rt_.Depth -= lift;
+      if (kind != TVornFrame::DropResult) stack_.Push(std::move(result));
+      return resume;
+    }
   }
   frames_.push_back(TVornFrame{resume, program_, base_, std::move(code), kind, lift});
   base_ = stack_.Size();
   ++rt_.Depth;
-  program_ = &ProgramToRun(rt_, frames_.back().Code);
+  // The code kept with the text, when it was compiled for these host words
+  // and this way of counting runs, and no run it compiles in place can meet
+  // the nesting bound from here; else as ProgramToRun finds it.
+  const auto* kept = rep ? static_cast<const TVornProgram*>(rep->Code) : nullptr;
+  if (kept && kept->HostWordsGeneration == rt_.HostWordsGeneration &&
+      kept->CountsRuns == rt_.CountsRuns() && rt_.Depth + kept->MaxLift <= rt_.MaxDepth)
+      [[likely]]
+    program_ = kept;
+  else
+    program_ = &ProgramToRun(rt_, frames_.back().Code);
   return program_->Ops.data();
 }
 
 // "!", "if", "?" and "while" on code values; each gives the op to go on
 // with. (Out of the op loop, which keeps no values of its own.)
 const TVornOp* TEngine::RunCode(const TVornOp* pc) {
-  TVornObject code = stack_.TakeBack();
-  return StartRun(code.TakeSource(), TVornFrame::PushResult, pc + 1, Lift(pc));
+  TVornText code = stack_.Back().TakeSource();
+  stack_.DropBack();
+  return StartRun(std::move(code), TVornFrame::PushResult, pc + 1, Lift(pc));
 }
 
 const TVornOp* TEngine::IfRun(const TVornOp* pc) {

@@ -26,7 +26,8 @@ enum class TVornOutcome {
 TVornOutcome RunOps(TVornRuntime& runtime, const TVornProgram& program, const TVornOp* pc,
                     size_t floor, size_t& base);
 
-// The compiled code of a text, compiled on first need and kept with the text.
+// The compiled code of a text, compiled on first need and kept with the text
+// (a counted one: a short text keeps nothing, see TVornText::Shared).
 const TVornProgram& ProgramOf(TVornRuntime& runtime, const TVornText& text);
 
 // The code to run for a text in a run starting at the runtime's present

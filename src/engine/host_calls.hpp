@@ -83,7 +83,7 @@ struct TCallContext {
 // The variable of a name held by an op (never empty, see VORN_OP_FORMS).
 [[gnu::always_inline]] inline TVornVariableEntry&
 VariableOf(TVornRuntime& runtime, uint64_t variablesId, const TVornText& name) {
-  TextRep* rep = name.Rep();
+  TextRep* rep = name.CountedRep();
   if (rep->VariableRuntime == variablesId) [[likely]]
     return *rep->VariableEntry;
   return runtime.Variables.FindAndRemember(name);

@@ -138,7 +138,8 @@ TVornObject RunNested(TVornRuntime& runtime, const TVornText& code) {
   size_t base = stack.Size();
   ++runtime.Depth;
   try {
-    TVornText held = code; // keeps the code alive while it runs
+    // Keeps the code alive while it runs, counted so that it keeps its code.
+    TVornText held = code.Shared();
     if (RunsAsScript(held)) {
       ++held.Rep()->Runs;
       RunInParts(runtime, held, base);

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -23,6 +25,16 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint64_t kSeeds = 3000;
+
+// The seeds to sweep: 1 to kSeeds, or, for a longer sweep by hand,
+// VORN_DIFFERENTIAL_SEEDS=FIRST:COUNT in the environment.
+std::pair<uint64_t, uint64_t> SeedRange() {
+  const char* range = std::getenv("VORN_DIFFERENTIAL_SEEDS");
+  unsigned long long first = 0, count = 0;
+  if (range && std::sscanf(range, "%llu:%llu", &first, &count) == 2 && count > 0)
+    return {first, count};
+  return {1, kSeeds};
+}
 // A failing run reports this many differing scripts, not all of them.
 constexpr size_t kMostReports = 5;
 
@@ -50,7 +62,8 @@ struct TTally {
 TEST(DifferentialCheck, GeneratedScriptsAgree) {
   TTally tally;
   size_t differences = 0;
-  for (uint64_t seed = 1; seed <= kSeeds; ++seed) {
+  const auto [first, count] = SeedRange();
+  for (uint64_t seed = first; seed < first + count; ++seed) {
     if (kKnownDifferences.count(seed)) continue;
     TChoices choices(seed);
     const std::string script = GenerateScript(choices);
@@ -59,15 +72,15 @@ TEST(DifferentialCheck, GeneratedScriptsAgree) {
     if (verdict.Kind == TVerdict::Different && differences++ < kMostReports)
       ADD_FAILURE() << "seed " << seed << ": the readings differ\n" << verdict.Report;
   }
-  std::cout << kSeeds << " scripts: " << tally.Compared << " compared, " << tally.Skipped
+  std::cout << count << " scripts from seed " << first << ": " << tally.Compared << " compared, " << tally.Skipped
             << " skipped; with a token error " << tally.TokenErrors << ", a division by zero "
             << tally.DivisionsByZero << ", a stop at the nesting bound " << tally.NestingStops
             << "\n";
   EXPECT_EQ(differences, 0u);
   // Each way for a run to end must come up often, or the check loses its point.
-  EXPECT_GT(tally.TokenErrors, kSeeds / 10);
-  EXPECT_GT(tally.DivisionsByZero, kSeeds / 10);
-  EXPECT_GT(tally.NestingStops, kSeeds / 50);
+  EXPECT_GT(tally.TokenErrors, count / 10);
+  EXPECT_GT(tally.DivisionsByZero, count / 10);
+  EXPECT_GT(tally.NestingStops, count / 50);
 }
 
 // Differences the check found once, each by its smallest script: both

@@ -89,9 +89,17 @@ TEST(TextSharing, EveryHolderKeepsItsBytes) {
       TVornText made = step.Kind == Op::Concat ? TVornText::Concat(from, step.Tail)
                                                : from.Slice(step.Offset, step.Length);
       EXPECT_EQ(Str(made), step.Want);
+      // A joined text that fits a text's own word is short, with no owner;
+      // longer ones are appended in place where they can be (never to a
+      // short head, which has no owner).
+      const bool short_ = step.Kind == Op::Concat && !step.Tail.empty() &&
+                          step.Want.size() <= TVornText::kShortBytes;
       if (!made.empty()) {
-        bool sameOwner = made.Rep()->Owner == from.Rep()->Owner;
-        EXPECT_EQ(sameOwner, step.Owner == Sharing::SameOwner);
+        EXPECT_EQ(made.IsShort(), short_ || (made.IsShort() && from.IsShort()));
+      }
+      if (!made.empty() && !made.IsShort()) {
+        bool sameOwner = from.Rep() && made.Rep()->Owner == from.Rep()->Owner;
+        EXPECT_EQ(sameOwner, step.Owner == Sharing::SameOwner && from.Rep() != nullptr);
       }
       texts.push_back(made);
       wants.push_back(step.Want);
@@ -133,8 +141,11 @@ TEST(TextSharing, CachedReadingsBelongToOneText) {
     int32_t HeadInt, JoinedInt;
     double HeadFloat, JoinedFloat;
   };
-  for (const Case& c : {Case{"12", "3", 12, 123, 12.0, 123.0}, Case{"1.5", "e2", 1, 1, 1.5, 150.0},
-                        Case{"-", "7", 0, -7, 0.0, -7.0}}) {
+  // (Heads long enough that the joined text is no short one, which keeps
+  // no readings at all.)
+  for (const Case& c : {Case{"00000012", "3", 12, 123, 12.0, 123.0},
+                        Case{"000001.5", "e2", 1, 1, 1.5, 150.0},
+                        Case{"       -", "7", 0, -7, 0.0, -7.0}}) {
     SCOPED_TRACE(c.Head + c.Tail);
     TVornText head = TVornText::WithCapacity(16);
     head.AppendInPlace(c.Head);
@@ -185,6 +196,36 @@ TEST(LiteralCache, GivesBackExactlyTheBytesAskedForAsItGrows) {
   EXPECT_NE(renewed.Rep(), held.Rep());
   EXPECT_EQ(Str(renewed), "abcd");
   EXPECT_EQ(cache.Get("abcd").Rep(), renewed.Rep());
+}
+
+// Texts made while a script runs live in the text itself while they fit
+// (no allocation, no caches) and behave as any other: their bytes, copies,
+// joins past the short length, and the counted copy that code is kept with.
+TEST(TextSharing, ShortTextsBehaveAsCountedOnes) {
+  for (const std::string& bytes :
+       std::vector<std::string>{"a", "u1999", "1234567", "12345678", std::string("a\0b", 3)}) {
+    SCOPED_TRACE(bytes);
+    TVornText made = TVornText::Made(bytes);
+    EXPECT_EQ(made.IsShort(), bytes.size() <= TVornText::kShortBytes);
+    EXPECT_EQ(Str(made), bytes);
+    TVornText copy = made;
+    TVornText moved = std::move(copy);
+    EXPECT_EQ(Str(moved), bytes);
+    EXPECT_TRUE(copy.empty());
+    TVornText shared = made.Shared();
+    ASSERT_NE(shared.Rep(), nullptr);
+    EXPECT_EQ(Str(shared), bytes);
+    EXPECT_EQ(Str(TVornText::Concat(made, "xyz")), bytes + "xyz");
+    EXPECT_EQ(Str(TVornText::Concat(TVornText("q"), made.View())), "q" + bytes);
+    TVornText appended = made;
+    appended.AppendInPlace("!");
+    EXPECT_EQ(Str(appended), bytes + "!");
+    EXPECT_EQ(Str(made), bytes) << "an append to a copy changed the original";
+    EXPECT_EQ(Str(made.Slice(1, bytes.size() - 1)), bytes.substr(1));
+  }
+  EXPECT_EQ(StringAsInt(TVornText::Made("-42x")), -42);
+  EXPECT_EQ(StringAsFloat(TVornText::Made("2.5")), 2.5);
+  EXPECT_FALSE(TVornText::Made("").Holds());
 }
 
 } // namespace

@@ -45,7 +45,7 @@ public:
   void BecomeOnStack(size_t producer) noexcept {
     Value.Text.Clear();
     state_ = kOnStack;
-    producer_ = producer == SIZE_MAX ? kNoProducer : producer;
+    producer_ = producer; // SIZE_MAX keeps its low bits: a number no op has
   }
 
   bool IsLiteral() const { return state_ == kLiteral; }
@@ -67,17 +67,19 @@ public:
     operand.FloatValue = Value.FloatValue;
     operand.Text.Swap(Value.Text);
   }
-  // For a slot on the stack: the op that pushed it (SIZE_MAX if none did).
-  size_t Producer() const {
-    return producer_ == kNoProducer ? SIZE_MAX : static_cast<size_t>(producer_);
-  }
+  // For a slot on the stack: the op that pushed it (or, if none did, a
+  // number that no op has).
+  size_t Producer() const { return static_cast<size_t>(producer_); }
+
+  [[gnu::always_inline]] TVornSlot(TVornSlot&&) noexcept = default;
+  [[gnu::always_inline]] TVornSlot& operator=(TVornSlot&&) noexcept = default;
+  [[gnu::always_inline]] ~TVornSlot() = default;
 
   // The literal's value, or a held read's name.
   TVornObject Value;
 
 private:
   enum : uint8_t { kLiteral, kOnStack, kHeldRead };
-  static constexpr uint64_t kNoProducer = (uint64_t{1} << 62) - 1;
   TVornSlot() = default;
   explicit TVornSlot(TVornObject&& value) : Value(std::move(value)) {}
 

@@ -79,6 +79,40 @@ bool FoldsJump(const TVornOp& op) {
          InfoOf(word).Result == TVornResult::Made;
 }
 
+// What ValueWord asks of a word, from its line of the table, in one word of
+// memory: it is asked for nearly every token of a script, and reading the
+// line's fields one by one, around the stores into slots and ops, costs more
+// than the rest of the word's compiling.
+struct TCompileFacts {
+  uint8_t Pops;
+  bool Pushes;
+  TVornLiteralForm Literal;
+  bool Pure : 1;
+  bool Ends : 1;
+  bool Writes : 1;        // Variable: Writes
+  bool ConvertsRight : 1; // Converts: All
+  bool PushesRight : 1;   // Result: Right
+};
+static_assert(sizeof(TCompileFacts) == 4);
+
+constexpr std::array<TCompileFacts, kWordCount> BuildCompileFacts() {
+  std::array<TCompileFacts, kWordCount> facts{};
+  for (size_t i = 0; i < kWordCount; ++i) {
+    const TVornWordInfo& w = kWords[i];
+    facts[i] = {w.Pops,
+                w.Pushes != 0,
+                w.Literal,
+                w.Pure,
+                w.Ends,
+                w.Variable == TVornVariableUse::Writes,
+                w.Converts == TVornConverts::All,
+                w.Result == TVornResult::Right};
+  }
+  return facts;
+}
+
+constexpr std::array<TCompileFacts, kWordCount> kCompileFacts = BuildCompileFacts();
+
 // The Delivery of an op whose result ";" clears at once.
 uint8_t DroppedDelivery(uint8_t delivery) {
   return delivery == kStoresResult ? kStoresOnly : kDropsResult;
@@ -485,14 +519,12 @@ inline bool TVornCompiler::StoresByProducer(TLevel& level, size_t first) {
 }
 
 void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
-  // The word's facts are read once: the stores below into slots and ops
-  // would otherwise make the compiler read them again from the table.
-  const TVornWordInfo& info = InfoOf(word);
+  const TCompileFacts info = kCompileFacts[static_cast<size_t>(word)];
   const size_t pops = info.Pops;
-  const bool pushes = info.Pushes != 0;
+  const bool pushes = info.Pushes;
   const TVornLiteralForm literal = info.Literal;
   const bool pure = info.Pure;
-  const bool convertsRight = info.Converts == TVornConverts::All;
+  const bool convertsRight = info.ConvertsRight;
   if (pops == 0) {
     Emit(FormOf(word, kFromStack, kFromStack));
     return;
@@ -503,7 +535,7 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   if (stack.size() < pops) [[unlikely]]
     FillMissingOperands(level, pops);
   const size_t first = stack.size() - pops;
-  if (info.Variable == TVornVariableUse::Writes && StoresByProducer(level, first)) return;
+  if (info.Writes && StoresByProducer(level, first)) return;
   // A read held back beneath the operands comes before this word's op.
   while (heldCount_ > 0 && held_[0] < first)
     EmitOldestHeldRead();
@@ -523,8 +555,9 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   onStackFirst(left, first, true);
   if (pops == 2) onStackFirst(right, first + 1, convertsRight);
   const bool runsCode = !left.IsLiteral() || !right.IsLiteral();
-  const bool mayEnd =
-      info.Ends && WordMayEnd(word, Known(left), pops == 2 ? Known(right) : nullptr);
+  bool mayEnd = false;
+  if (info.Ends) [[unlikely]]
+    mayEnd = WordMayEnd(word, Known(left), pops == 2 ? Known(right) : nullptr);
   if (runsCode && !pushes) {
     if (heldCount_) EmitHeldReads();
     level.MaterialiseBelow(*ops_, pops);
@@ -582,8 +615,7 @@ void TVornCompiler::ValueWord(TLevel& level, TVornWord word) {
   // A word that pushes its right operand as it is ("=" its value), both
   // operands literals: the result is that literal, which can stay held
   // back, in the slot the left operand leaves.
-  if (info.Result == TVornResult::Right && leftSource == kFromLiteral &&
-      rightSource == kFromLiteral) {
+  if (info.PushesRight && leftSource == kFromLiteral && rightSource == kFromLiteral) {
     stack.pop_back();
     left.Value = op.B;
     return;

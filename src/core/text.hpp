@@ -130,9 +130,7 @@ public:
   bool IsShort() const noexcept { return (word_ & 1) != 0; }
   // The same text as a counted rep, which can keep code and remember a
   // variable (a short text is copied into one; others are themselves).
-  TVornText Shared() const {
-    return IsShort() ? TVornText(View()) : *this;
-  }
+  TVornText Shared() const { return IsShort() ? TVornText(View()) : *this; }
 
   // An owner with room for `capacity` bytes and none written; fill it with
   // AppendInPlace before anyone else sees it.

@@ -398,8 +398,7 @@ const TVornOp* TEngine::StartRun(TVornText&& code, uint8_t kind, const TVornOp* 
   // the nesting bound from here; else as ProgramToRun finds it.
   const auto* kept = rep ? static_cast<const TVornProgram*>(rep->Code) : nullptr;
   if (kept && kept->HostWordsGeneration == rt_.HostWordsGeneration &&
-      kept->CountsRuns == rt_.CountsRuns() && rt_.Depth + kept->MaxLift <= rt_.MaxDepth)
-      [[likely]]
+      kept->CountsRuns == rt_.CountsRuns() && rt_.Depth + kept->MaxLift <= rt_.MaxDepth) [[likely]]
     program_ = kept;
   else
     program_ = &ProgramToRun(rt_, frames_.back().Code);

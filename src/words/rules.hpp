@@ -134,8 +134,8 @@ template <class ExtendedOp>
 // number (see above), else extended.
 template <class SingleOp, class ExtendedOp>
 [[gnu::noinline]] void FloatArithmetic(TVornRuntime& runtime, const TVornObject& left,
-                                                   const TVornObject& right, TVornObject& out,
-                                                   SingleOp singleOp, ExtendedOp extendedOp) {
+                                       const TVornObject& right, TVornObject& out,
+                                       SingleOp singleOp, ExtendedOp extendedOp) {
   float x, y;
   if (ExactSingle(left, x) && ExactSingle(right, y)) [[likely]] {
     const float result = singleOp(x, y);
@@ -162,10 +162,9 @@ template <class IntOp>
 // "+", "-", "*": the kind tags choose the path. Two integers need no
 // conversion, which makes them the quick case of the same rule.
 template <class IntOp, class SingleOp, class ExtendedOp>
-[[gnu::always_inline]] inline void Arithmetic(TVornRuntime& runtime, const TVornObject& left,
-                                              const TVornObject& right, TVornObject& out,
-                                              IntOp intOp, SingleOp singleOp,
-                                              ExtendedOp extendedOp) {
+[[gnu::always_inline]] inline void
+Arithmetic(TVornRuntime& runtime, const TVornObject& left, const TVornObject& right,
+           TVornObject& out, IntOp intOp, SingleOp singleOp, ExtendedOp extendedOp) {
   if (left.Kind == vkInt && right.Kind == vkInt) {
     out.SetInt(intOp(left.IntValue, right.IntValue));
   } else if (FloatPath(left, right)) {
@@ -276,20 +275,23 @@ template <TVornWord Word> inline bool MayEnd(const TVornObject*, const TVornObje
 
 [[gnu::always_inline]] inline void RuleAdd(TVornRuntime& runtime, const TVornObject& left,
                                            const TVornObject& right, TVornObject& out) {
-  Arithmetic(runtime, left, right, out, WrapAdd, [](float x, float y) { return x + y; },
-             [](TVornExtended x, TVornExtended y) { return x + y; });
+  Arithmetic(
+      runtime, left, right, out, WrapAdd, [](float x, float y) { return x + y; },
+      [](TVornExtended x, TVornExtended y) { return x + y; });
 }
 
 [[gnu::always_inline]] inline void RuleSubtract(TVornRuntime& runtime, const TVornObject& left,
                                                 const TVornObject& right, TVornObject& out) {
-  Arithmetic(runtime, left, right, out, WrapSubtract, [](float x, float y) { return x - y; },
-             [](TVornExtended x, TVornExtended y) { return x - y; });
+  Arithmetic(
+      runtime, left, right, out, WrapSubtract, [](float x, float y) { return x - y; },
+      [](TVornExtended x, TVornExtended y) { return x - y; });
 }
 
 [[gnu::always_inline]] inline void RuleMultiply(TVornRuntime& runtime, const TVornObject& left,
                                                 const TVornObject& right, TVornObject& out) {
-  Arithmetic(runtime, left, right, out, WrapMultiply, [](float x, float y) { return x * y; },
-             [](TVornExtended x, TVornExtended y) { return x * y; });
+  Arithmetic(
+      runtime, left, right, out, WrapMultiply, [](float x, float y) { return x * y; },
+      [](TVornExtended x, TVornExtended y) { return x * y; });
 }
 
 // "/": on the integer path the divisor is converted first, and a zero
@@ -446,3 +448,8 @@ inline bool MayEnd<TVornWord::Divide>(const TVornObject* left, const TVornObject
 }
 
 } // namespace vorn
+
+// The rule of the word a build of the tests adds (see word_table.hpp).
+#ifdef VORN_GROWTH_WORD
+#include "growth/word_rule.hpp"
+#endif

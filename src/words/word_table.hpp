@@ -45,6 +45,14 @@
 #include <cstdint>
 #include <string_view>
 
+// A build of the tests adds a word to the table (tests/growth), to show
+// that a word is one line here and one rule.
+#ifdef VORN_GROWTH_WORD
+#include "growth/word_line.hpp"
+#else
+#define VORN_GROWTH_WORDS(X)
+#endif
+
 // X(Id, Spelling, Pops, Pushes, Role, Literal, Pure, Ends, Variable, Converts, Result, Summary)
 #define VORN_WORDS(X)                                                                              \
   X(Clear, ";", 0, 0, Own, No, No, No, No, All, None, "empties the stack")                         \
@@ -86,7 +94,8 @@
   X(ToString, "string", 1, 1, Value, Yes, Yes, No, No, All, Made, "the value as a string")         \
   X(Return, "return", 0, 0, Own, No, No, No, No, All, None, "ends the run")                        \
   X(End, "", 0, 0, Own, No, No, No, No, All, None, "the end of the text: ends the run")            \
-  X(HelloWorld, "HelloWorld", 0, 0, Value, No, No, No, No, All, None, "writes a greeting")
+  X(HelloWorld, "HelloWorld", 0, 0, Value, No, No, No, No, All, None, "writes a greeting")         \
+  VORN_GROWTH_WORDS(X)
 
 // Expands its argument for words of one role only, so that code generated
 // from the table can name a rule only where one exists.

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -72,10 +72,10 @@ TEST(DifferentialCheck, GeneratedScriptsAgree) {
     if (verdict.Kind == TVerdict::Different && differences++ < kMostReports)
       ADD_FAILURE() << "seed " << seed << ": the readings differ\n" << verdict.Report;
   }
-  std::cout << count << " scripts from seed " << first << ": " << tally.Compared << " compared, " << tally.Skipped
-            << " skipped; with a token error " << tally.TokenErrors << ", a division by zero "
-            << tally.DivisionsByZero << ", a stop at the nesting bound " << tally.NestingStops
-            << "\n";
+  std::cout << count << " scripts from seed " << first << ": " << tally.Compared << " compared, "
+            << tally.Skipped << " skipped; with a token error " << tally.TokenErrors
+            << ", a division by zero " << tally.DivisionsByZero << ", a stop at the nesting bound "
+            << tally.NestingStops << "\n";
   EXPECT_EQ(differences, 0u);
   // Each way for a run to end must come up often, or the check loses its point.
   EXPECT_GT(tally.TokenErrors, count / 10);

@@ -143,9 +143,9 @@ TEST(TextSharing, CachedReadingsBelongToOneText) {
   };
   // (Heads long enough that the joined text is no short one, which keeps
   // no readings at all.)
-  for (const Case& c : {Case{"00000012", "3", 12, 123, 12.0, 123.0},
-                        Case{"000001.5", "e2", 1, 1, 1.5, 150.0},
-                        Case{"       -", "7", 0, -7, 0.0, -7.0}}) {
+  for (const Case& c :
+       {Case{"00000012", "3", 12, 123, 12.0, 123.0}, Case{"000001.5", "e2", 1, 1, 1.5, 150.0},
+        Case{"       -", "7", 0, -7, 0.0, -7.0}}) {
     SCOPED_TRACE(c.Head + c.Tail);
     TVornText head = TVornText::WithCapacity(16);
     head.AppendInPlace(c.Head);

@@ -96,15 +96,16 @@ public:
     if (bytes.size() - 1 < kShortBytes) return Short(bytes);
     return TVornText(bytes);
   }
-  // Copies, moves and releases are always inline: the op loop makes and
-  // drops values in every step, and a call would cost more than the count.
-  [[gnu::always_inline]] TVornText(const TVornText& other) noexcept : word_(other.word_) {
+  // Copies, moves and releases are inline (where the compiler finds it
+  // worth it: forcing them into every step of the op loop costs a quarter
+  // more to compile it, and no instruction less).
+  TVornText(const TVornText& other) noexcept : word_(other.word_) {
     if (IsCounted()) ++AsRep()->Refs;
   }
-  [[gnu::always_inline]] TVornText(TVornText&& other) noexcept : word_(other.word_) {
+  TVornText(TVornText&& other) noexcept : word_(other.word_) {
     other.word_ = kEmpty;
   }
-  [[gnu::always_inline]] TVornText& operator=(const TVornText& other) noexcept {
+  TVornText& operator=(const TVornText& other) noexcept {
     const uintptr_t word = other.word_; // `other` may be this text
     if ((word & 1) == 0) ++reinterpret_cast<TextRep*>(word)->Refs;
     Release();
@@ -119,7 +120,7 @@ public:
     }
     return *this;
   }
-  [[gnu::always_inline]] ~TVornText() { Release(); }
+  ~TVornText() { Release(); }
   // Trades texts with `other`: no count changes.
   void Swap(TVornText& other) noexcept { std::swap(word_, other.word_); }
   // Lets go of the text: this one is then empty.

@@ -35,10 +35,9 @@ struct TVornObject {
   explicit TVornObject(float value) noexcept : Kind(vkFloat), FloatValue(value) {}
   explicit TVornObject(TVornText text) noexcept : Kind(vkString), Text(std::move(text)) {}
 
-  [[gnu::always_inline]] TVornObject(const TVornObject&) = default;
-  [[gnu::always_inline]] TVornObject(TVornObject&&) noexcept = default;
-  [[gnu::always_inline]] ~TVornObject() = default;
-  [[gnu::always_inline]] TVornObject& operator=(const TVornObject&) = default;
+  TVornObject(const TVornObject&) = default;
+  TVornObject(TVornObject&&) noexcept = default;
+  TVornObject& operator=(const TVornObject&) = default;
   // Inline: storing a result into a variable is a step of most loops.
   [[gnu::always_inline]] TVornObject& operator=(TVornObject&& other) noexcept {
     Kind = other.Kind;

@@ -11,6 +11,8 @@
 #   close_braces   ten million close braces (one word)
 #   random_bytes   1 MB of random bytes, as they come and without the bytes
 #                  that end a script early (needs RANDOM_BYTES_TOOL)
+#   piled_values   800,000 literals left on the stack, then words that run
+#                  code beneath them: compiling stays linear in the text
 #   huge_script    a 1 GiB script of words; only with VORN_SLOW_TESTS=1
 # shellcheck source=lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -100,6 +102,20 @@ case_random_bytes() {
   done
 }
 
+# Literals pile up on the stack, and a word that runs code needs them all on
+# it first; with x { 1 } print repeated, every statement adds one more to
+# what lies beneath. Put on the stack one by one from the bottom, each time
+# from where the last one went, both compile in time linear in the text (a
+# scan of the whole pile per word took minutes here).
+case_piled_values() {
+  local script=$WORK/piled.vorn
+  { yes 'v' | head -n 800000 | tr '\n' ' '; printf '{ 1 } ! println 7'; } >"$script"
+  check_run "800,000 literals, then a block run beneath them" $LIMIT 7 <(printf '1\r\n') -- "$script"
+  { yes 'x { 1 } print' | head -n 400000 | tr '\n' ' '; printf ' 9'; } >"$script"
+  check_run "400,000 statements that each leave a value and run a block" $LIMIT 9 \
+    <(yes 1 | head -n 400000 | tr -d '\n') -- "$script"
+}
+
 case_huge_script() {
   if [[ ${VORN_SLOW_TESTS:-0} != 1 ]]; then
     echo "skipped: set VORN_SLOW_TESTS=1 to run the 1 GiB script"
@@ -114,7 +130,7 @@ case_huge_script() {
 }
 
 case $CASE in
-long_token | long_string | nested_braces | open_braces | close_braces | random_bytes | huge_script)
+long_token | long_string | nested_braces | open_braces | close_braces | random_bytes | piled_values | huge_script)
   "case_$CASE"
   ;;
 *)

@@ -1,10 +1,11 @@
 // The embedding API's Runtime: a TVornRuntime with its output sent where the
-// embedder wants it, every run made on the runtime's worker thread, and what
+// embedder wants it, every run made on the thread that asks for it, and what
 // each run did reported beside its output.
 #include "vorn/vorn.hpp"
 
 #include "core/limits.hpp"
 #include "core/memory_account.hpp"
+#include "core/native_stack.hpp"
 #include "core/run_log.hpp"
 #include "core/script_loader.hpp"
 #include "embed/object_bridge.hpp"
@@ -42,21 +43,25 @@ bool Runtime::State::Deliver(std::string_view bytes) {
 
 namespace {
 
-// A run the host asks for: on the worker thread when the call comes from
-// outside, or at once, nested in the run in progress, when it comes from the
-// worker itself (a host word, the output callback). `work` gets whether it
-// is nested.
+// A run the host asks for, on the calling thread: an outermost run, or one
+// nested in the run in progress when the call comes from code that run
+// called (a host word, the output callback). `work` gets whether it is
+// nested.
 template <class Work> void Dispatch(Runtime::State& state, Work&& work) {
-  if (state.worker.OnWorkerThread()) {
+  if (state.OnRunThread()) {
     work(true);
     return;
   }
   if (state.busy.exchange(true, std::memory_order_acquire))
     throw std::logic_error("vorn::Runtime: called from another thread while a run goes on");
+  state.runner.store(std::this_thread::get_id(), std::memory_order_relaxed);
   struct TRelease {
-    std::atomic<bool>& Busy;
-    ~TRelease() { Busy.store(false, std::memory_order_release); }
-  } release{state.busy};
+    Runtime::State& State;
+    ~TRelease() {
+      State.runner.store(std::thread::id(), std::memory_order_relaxed);
+      State.busy.store(false, std::memory_order_release);
+    }
+  } release{state};
   auto outermost = [&state, &work] {
     TVornRuntime& runtime = state.runtime;
     TVornMemoryScope memory(&state.memory);
@@ -78,7 +83,7 @@ template <class Work> void Dispatch(Runtime::State& state, Work&& work) {
     state.outputFailure = nullptr;
     if (failure) std::rethrow_exception(failure);
   };
-  state.worker.Run(outermost);
+  RunOnCallerThread(state.runtime, state.sideStacks, outermost);
 }
 
 // Runs `body`, which gives the run's result, with a log attached; `depth`
@@ -107,10 +112,8 @@ RunResult Perform(TVornRuntime& runtime, std::string_view script, std::string_vi
 // A script run from inside a run is a nested run: it counts against the
 // nesting bound.
 TVornObject RunNestedScript(TVornRuntime& runtime, const TVornText& script) {
-  if (!runtime.CanStartRun()) {
-    runtime.RefuseRun();
-    return TVornObject();
-  }
+  if (!runtime.CanStartRun())
+    return StartRunElsewhere(runtime, [&] { return RunNestedScript(runtime, script); });
   ++runtime.Depth;
   TVornObject top = RunScriptText(runtime, script);
   --runtime.Depth;
@@ -147,7 +150,7 @@ Runtime& Runtime::operator=(Runtime&& other) noexcept {
 namespace {
 
 // Runs the script `load` gives (nothing when it gives none), as a run the
-// host asked for. The script is read on the worker, where its memory is the
+// host asked for. The script is read inside the run, where its memory is the
 // runtime's: a script larger than the memory cap stops the runtime as any
 // run that takes too much does.
 template <class Load>
@@ -268,10 +271,10 @@ RunResult Runtime::CallVariable(std::string_view name, const std::vector<Value>&
 namespace {
 
 // Variables and words may be read and changed between runs, or by code
-// running inside a run (on the worker); never from a third thread while a
+// running inside a run (on its thread); never from another thread while a
 // run goes on.
 void CheckNotRacing(const Runtime::State& state) {
-  if (state.busy.load(std::memory_order_acquire) && !state.worker.OnWorkerThread())
+  if (state.busy.load(std::memory_order_acquire) && !state.OnRunThread())
     throw std::logic_error("vorn::Runtime: called from another thread while a run goes on");
 }
 
@@ -297,7 +300,7 @@ void Runtime::SetRunBudget(uint64_t runs) {
   CheckNotRacing(*state_);
   state_->budget = runs;
   // From inside a run, the run in progress gets the new allowance too.
-  if (state_->worker.OnWorkerThread()) state_->runtime.RunsLeft = runs;
+  if (state_->OnRunThread()) state_->runtime.RunsLeft = runs;
 }
 
 void Runtime::SetMaxNesting(size_t depth) {
@@ -347,7 +350,7 @@ void Runtime::SetPlainLineFeeds(bool plain) {
 void Runtime::Flush() {
   // Between runs nothing is held back; inside one, only its own thread may
   // touch the output.
-  if (state_->worker.OnWorkerThread()) state_->runtime.Output.Flush();
+  if (state_->OnRunThread()) state_->runtime.Output.Flush();
 }
 
 } // namespace vorn

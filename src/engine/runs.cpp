@@ -4,6 +4,7 @@
 #include "engine/engine.hpp"
 
 #include "core/limits.hpp"
+#include "core/native_stack.hpp"
 #include "engine/compiler.hpp"
 
 #include <memory>
@@ -130,10 +131,8 @@ bool RunsAsScript(const TVornText& text) {
 }
 
 TVornObject RunNested(TVornRuntime& runtime, const TVornText& code) {
-  if (!runtime.CanStartRun()) {
-    runtime.RefuseRun(); // says nothing when the runtime already stops
-    return TVornObject();
-  }
+  if (!runtime.CanStartRun()) [[unlikely]]
+    return StartRunElsewhere(runtime, [&] { return RunNested(runtime, code); });
   TVornValueStack& stack = runtime.Stack;
   size_t base = stack.Size();
   ++runtime.Depth;

@@ -2,6 +2,7 @@
 #include "engine/script_run.hpp"
 
 #include "core/limits.hpp"
+#include "core/native_stack.hpp"
 #include "engine/compiler.hpp"
 #include "engine/engine.hpp"
 #include "engine/interpreter.hpp"
@@ -73,8 +74,8 @@ TVornObject ReadWithArguments(TVornRuntime& runtime, const TVornText& code,
 TVornObject RunWithArguments(TVornRuntime& runtime, const TVornText& code,
                              std::vector<TVornObject> arguments, bool keepCode) {
   if (!runtime.CanStartRun()) {
-    runtime.RefuseRun(); // says nothing when the runtime already stops
-    return TVornObject();
+    return StartRunElsewhere(
+        runtime, [&] { return RunWithArguments(runtime, code, std::move(arguments), keepCode); });
   }
   ++runtime.Depth;
   TVornObject result = runtime.Reading == TVornReading::Reference

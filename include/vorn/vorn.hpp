@@ -178,6 +178,7 @@ enum class Ending : int32_t {
   OutOfMemory,    // memory (or the runtime's memory cap) ran out: stopped
   Interrupted,    // Interrupt() stopped the runtime
   BudgetSpent,    // the run allowance of SetRunBudget was used up: stopped
+  NotDefined,     // CallVariable of a name that holds nothing: nothing ran
 };
 // "Finished", "TokenError", ... as spelled above.
 VORN_API const char* EndingName(Ending ending) noexcept;
@@ -185,8 +186,10 @@ VORN_API const char* EndingName(Ending ending) noexcept;
 // Where an error took place.
 struct Location {
   bool Known = false;
-  // In the script the host ran (RunText, RunFile, Run): its name; otherwise
-  // "block" for code of another text (a block value, a string run as code),
+  // In the script the host ran (RunText, RunFile, Run): its name; in the
+  // script of a run that a host word asked for: the name that run was given
+  // (its first bytes in Code); otherwise "block" for code of another text (a
+  // block value, a string run as code, a string built while the script ran),
   // whose first bytes are in Code.
   std::string Text;
   std::string Code;
@@ -205,6 +208,12 @@ struct Error {
   // "MathError: Devide by zero", "HostError: open: no such file", ...
   std::string Message;
   Location Where;
+  // The runs that led to it, innermost first, each placed where its code
+  // was written: the blocks around Where, every block or text run by "!",
+  // "if", "?" or "while" (and the blocks around it there), and the scripts
+  // that host words ran. At most 16; a run nested inside a word (a block
+  // operand it converts) shows only through the runs it starts itself.
+  std::vector<Location> Chain;
 };
 
 // What a run did, apart from its output.
@@ -451,7 +460,12 @@ public:
   // returns what it did; its result is the top of its stack, a block
   // included.
   RunResult Call(const Value& code, const std::vector<Value>& arguments = {});
-  // Calls the value of a variable the same way.
+  // Calls the value of a variable the same way. A variable that holds
+  // nothing (never set, or the default value) is an error the host sees:
+  // Ending::NotDefined, with the message "NameError: <name> is not
+  // defined" in Reason (nothing runs and nothing is written). The code
+  // stored in the variable is compiled once, however long, and kept while
+  // the variable holds it.
   RunResult CallVariable(std::string_view name, const std::vector<Value>& arguments = {});
 
   // --- Variables ---
@@ -543,6 +557,18 @@ public:
   // stacks is dropped; the variables stay unless `keepVariables` is false.
   // Host words stay defined.
   void Restart(bool keepVariables = true);
+
+  // --- Errors ---
+
+  // Receives every error message a run writes (its nested runs' included),
+  // with its place and the chain of runs that led to it, as soon as the
+  // place is known (a stop: as it happens), on the thread of the run.
+  using ErrorSink = std::function<void(const Error& error)>;
+  // Sends error messages to `sink` instead of the output (or, with
+  // `alsoToOutput`, as well); RunResult reports them as ever. An empty sink
+  // gives them back to the output alone, the default. If the sink throws,
+  // the run goes on, and the exception comes out of the call that ran it.
+  void SetErrorSink(ErrorSink sink, bool alsoToOutput = false);
 
   // --- Output ---
 

@@ -184,6 +184,9 @@ public:
   uint64_t HostWordsGeneration = 0;
   // Where a host's run records its errors, or none.
   TVornRunLog* Log = nullptr;
+  // Whether the messages of errors and stops go to the output (a host may
+  // take them through its log alone).
+  bool MessagesToOutput = true;
   // Told of every token the plain reading is about to run, or none (see
   // engine/interpreter.hpp); the compiled engine never looks at it.
   const TVornTokenWatch* TokenWatch = nullptr;

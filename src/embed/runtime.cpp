@@ -86,12 +86,52 @@ template <class Work> void Dispatch(Runtime::State& state, Work&& work) {
   RunOnCallerThread(state.runtime, state.sideStacks, outermost);
 }
 
-// Runs `body`, which gives the run's result, with a log attached; `depth`
-// is the depth of the run it starts.
+// Variables and words may be read and changed between runs, or by code
+// running inside a run (on its thread); never from another thread while a
+// run goes on.
+void CheckNotRacing(const Runtime::State& state) {
+  if (state.busy.load(std::memory_order_acquire) && !state.OnRunThread())
+    throw std::logic_error("vorn::Runtime: called from another thread while a run goes on");
+}
+
+// Whether a variable holds nothing: the default value (a host object is
+// something).
+bool IsDefaultValue(const TVornObject& value) {
+  return value.Kind == vkNull && !value.Text.Rep();
+}
+
+// What the host's error sink is told with: the outermost run's script and
+// name, which places the errors.
+struct TSinkContext {
+  Runtime::State& State;
+  std::string_view Script;
+  std::string_view Name;
+
+  static void Tell(void* held, const TVornErrorRecord& record) {
+    auto& context = *static_cast<TSinkContext*>(held);
+    Runtime::State& state = context.State;
+    // Kept, as the output callback's are, for the caller of the run.
+    try {
+      state.errorSink(embed::ErrorOf(record, context.Script, context.Name));
+    } catch (...) {
+      if (!state.outputFailure) state.outputFailure = std::current_exception();
+    }
+  }
+};
+
+// Runs `body`, which gives the run's result, with a log attached (nested in
+// the log of the run around it, if any), and says what it did in `result`,
+// a RunResult as made; `depth` is the depth of the run it starts, `nested`
+// whether a run goes on around it.
 template <class Body>
-RunResult Perform(TVornRuntime& runtime, std::string_view script, std::string_view name,
-                  size_t depth, bool runForStatus, Body&& body) {
+void Perform(RunResult& result, Runtime::State& state, std::string_view script,
+             std::string_view name, bool nested, size_t depth, bool runForStatus, Body&& body) {
+  TVornRuntime& runtime = state.runtime;
   TVornRunLog log(script, depth);
+  log.Nest(runtime.Log, name);
+  log.TraceRuns(runtime);
+  TSinkContext sink{state, script, name};
+  if (!nested && state.errorSink) log.Observe(&TSinkContext::Tell, &sink);
   TVornRunLog* outer = std::exchange(runtime.Log, &log);
   struct TDetach {
     TVornRuntime& Runtime;
@@ -99,13 +139,38 @@ RunResult Perform(TVornRuntime& runtime, std::string_view script, std::string_vi
     ~TDetach() { Runtime.Log = Outer; }
   } detach{runtime, outer};
   TVornObject top = body();
-  int32_t status =
+  result.Status =
       runForStatus ? StatusOf(runtime, top) : (top.Kind == vkBlock ? 0 : PlainAsInt(top));
   log.Close();
-  RunResult result;
   embed::FillRunResult(result, log, runtime.StopReason(), script, name);
-  result.Status = status;
   result.Result = embed::FromObject(top);
+}
+
+// Whether a result tells of nothing but its value and status.
+bool Plain(const RunResult& result) {
+  return result.Ended == Ending::Finished && result.ErrorCount == 0 && result.Errors.empty() &&
+         result.Reason.Message.empty() && !result.Reason.Where.Known;
+}
+
+// Keeps `result` as the last run the host asked for. The usual run, after
+// another like it, changes only the value and the status.
+void KeepAsLastRun(Runtime::State& state, const RunResult& result) {
+  RunResult& last = state.lastRun;
+  if (Plain(result) && Plain(last)) {
+    last.Status = result.Status;
+    last.Result = result.Result;
+    return;
+  }
+  last = result;
+}
+
+// The result of calling a variable that holds nothing.
+RunResult NotDefined(Runtime::State& state, std::string_view name) {
+  RunResult result;
+  result.Ended = Ending::NotDefined;
+  result.Reason.Kind = Ending::NotDefined;
+  result.Reason.Message = "NameError: " + std::string(name) + " is not defined";
+  if (!state.OnRunThread()) KeepAsLastRun(state, result);
   return result;
 }
 
@@ -167,11 +232,12 @@ std::optional<RunResult> RunLoaded(Runtime::State& state, Load&& load, std::stri
     }
     if (!text) return;
     size_t depth = runtime.Depth + (nested ? 1 : 0);
-    result = Perform(runtime, text->View(), name, depth, /*runForStatus=*/true, [&] {
+    result.emplace();
+    Perform(*result, state, text->View(), name, nested, depth, /*runForStatus=*/true, [&] {
       return nested ? RunNestedScript(runtime, *text) : RunScriptText(runtime, *text);
     });
     if (!nested) {
-      state.lastRun = *result;
+      KeepAsLastRun(state, *result);
       state.result = result->Result;
     }
   });
@@ -227,58 +293,72 @@ TVornText CodeToRun(TVornRuntime& runtime, const Value& code) {
 Value Runtime::Evaluate(const Value& value) {
   if (value.GetKind() != Kind::Block) return value;
   State& state = *state_;
-  RunResult result;
+  Value evaluated;
   Dispatch(state, [&](bool nested) {
     TVornRuntime& runtime = state.runtime;
     TVornObject code(vkBlock, CodeToRun(runtime, value));
-    result = Perform(runtime, {}, {}, runtime.Depth + 1, /*runForStatus=*/false, [&] {
-      // A loop, as the language's own conversions do it, so that a chain of
-      // blocks returning blocks does not nest deeper.
+    RunResult result;
+    Perform(result, state, {}, {}, nested, runtime.Depth + 1, /*runForStatus=*/false, [&] {
+      // A loop, as the language's own conversions do it, so that a chain
+      // of blocks returning blocks does not nest deeper.
       while (code.Kind == vkBlock) {
         TVornText source = std::move(code.Text);
         code = RunBlockText(runtime, source);
       }
       return code;
     });
-    if (!nested) state.lastRun = result;
+    if (!nested) KeepAsLastRun(state, result);
+    evaluated = std::move(result.Result);
   });
-  return result.Result;
-}
-
-RunResult Runtime::Call(const Value& code, const std::vector<Value>& arguments) {
-  State& state = *state_;
-  RunResult result;
-  Dispatch(state, [&](bool nested) {
-    TVornRuntime& runtime = state.runtime;
-    // Shared code keeps the code compiled for this many arguments too.
-    const bool shared = SharesCode(code);
-    TVornText source = CodeToRun(runtime, code);
-    std::vector<TVornObject> values;
-    values.reserve(arguments.size());
-    for (const Value& argument : arguments)
-      values.push_back(embed::ToObject(argument));
-    result = Perform(runtime, {}, {}, runtime.Depth + 1, /*runForStatus=*/false,
-                     [&] { return RunWithArguments(runtime, source, std::move(values), shared); });
-    if (!nested) state.lastRun = result;
-  });
-  return result;
-}
-
-RunResult Runtime::CallVariable(std::string_view name, const std::vector<Value>& arguments) {
-  return Call(GetVariable(name), arguments);
+  return evaluated;
 }
 
 namespace {
 
-// Variables and words may be read and changed between runs, or by code
-// running inside a run (on its thread); never from another thread while a
-// run goes on.
-void CheckNotRacing(const Runtime::State& state) {
-  if (state.busy.load(std::memory_order_acquire) && !state.OnRunThread())
-    throw std::logic_error("vorn::Runtime: called from another thread while a run goes on");
+// Runs `source` as "!" runs it, with `arguments` on its stack; `shared`:
+// its text is the one the runtime keeps for it, and keeps the code compiled
+// for this many arguments too.
+RunResult CallCode(Runtime::State& state, TVornText source, bool shared,
+                   const std::vector<Value>& arguments) {
+  RunResult result;
+  Dispatch(state, [&](bool nested) {
+    TVornRuntime& runtime = state.runtime;
+    // A few arguments, the usual case, are made where they are needed.
+    TVornObject few[kKeptArgumentCounts];
+    std::vector<TVornObject> many;
+    const size_t count = arguments.size();
+    if (count > kKeptArgumentCounts) many.resize(count);
+    TVornObject* values = count > kKeptArgumentCounts ? many.data() : few;
+    for (size_t i = 0; i < count; ++i)
+      values[i] = embed::ToObject(arguments[i]);
+    Perform(result, state, {}, {}, nested, runtime.Depth + 1, /*runForStatus=*/false,
+            [&] { return RunWithArguments(runtime, source, values, count, shared); });
+    if (!nested) KeepAsLastRun(state, result);
+  });
+  return result;
 }
 
 } // namespace
+
+RunResult Runtime::Call(const Value& code, const std::vector<Value>& arguments) {
+  State& state = *state_;
+  const bool shared = SharesCode(code);
+  return CallCode(state, CodeToRun(state.runtime, code), shared, arguments);
+}
+
+RunResult Runtime::CallVariable(std::string_view name, const std::vector<Value>& arguments) {
+  State& state = *state_;
+  CheckNotRacing(state);
+  const TVornVariableEntry* entry = state.runtime.Variables.Peek(name);
+  if (!entry || IsDefaultValue(entry->Value)) return NotDefined(state, name);
+  // The variable's own text, which keeps the code compiled for it however
+  // long it is, while the variable holds it.
+  // (Held here: the run may store something else in the variable.)
+  const TVornObject& code = entry->Value;
+  if (code.Kind == vkString || code.Kind == vkBlock)
+    return CallCode(state, code.Text, /*shared=*/true, arguments);
+  return CallCode(state, PlainAsString(code), /*shared=*/false, arguments);
+}
 
 Value Runtime::GetVariable(std::string_view name) const {
   CheckNotRacing(*state_);
@@ -340,6 +420,12 @@ void Runtime::Restart(bool keepVariables) {
   }
   runtime.Output.Resume();
   runtime.ClearStop();
+}
+
+void Runtime::SetErrorSink(ErrorSink sink, bool alsoToOutput) {
+  CheckNotRacing(*state_);
+  state_->runtime.MessagesToOutput = !sink || alsoToOutput;
+  state_->errorSink = std::move(sink);
 }
 
 void Runtime::SetPlainLineFeeds(bool plain) {

@@ -60,6 +60,7 @@ struct VORN_INTERNAL Runtime::State {
   }
   uint64_t budget = Runtime::kNoBudget;
   TVornMemoryAccount memory;
+  Runtime::ErrorSink errorSink;
   RunResult lastRun;
   Value result;
 };

@@ -648,7 +648,10 @@ bool TVornCompiler::CanInline(const TVornObject& code) const {
   if (depth_ >= kMaxInlineDepth || program_->Scopes.size() >= kMaxScopes) return false;
   // Under a host's allowance every run starts where it is counted.
   if (runtime_.CountsRuns()) return false;
-  if (code.Kind == vkString || code.Kind == vkBlock) return code.Text.size() <= kMaxInlineBytes;
+  // A string is no part of this program's text, in which its ops' errors
+  // are placed: it runs as the text of its own that it is.
+  if (code.Kind == vkString) return false;
+  if (code.Kind == vkBlock) return code.Text.size() <= kMaxInlineBytes;
   return true;
 }
 

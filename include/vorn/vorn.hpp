@@ -459,14 +459,16 @@ public:
   // with `arguments` on the new run's stack, first argument lowest, and
   // returns what it did; its result is the top of its stack, a block
   // included.
-  RunResult Call(const Value& code, const std::vector<Value>& arguments = {});
+  RunResult Call(const Value& code, std::initializer_list<Value> arguments = {});
+  RunResult Call(const Value& code, const std::vector<Value>& arguments);
   // Calls the value of a variable the same way. A variable that holds
   // nothing (never set, or the default value) is an error the host sees:
   // Ending::NotDefined, with the message "NameError: <name> is not
   // defined" in Reason (nothing runs and nothing is written). The code
   // stored in the variable is compiled once, however long, and kept while
   // the variable holds it.
-  RunResult CallVariable(std::string_view name, const std::vector<Value>& arguments = {});
+  RunResult CallVariable(std::string_view name, std::initializer_list<Value> arguments = {});
+  RunResult CallVariable(std::string_view name, const std::vector<Value>& arguments);
 
   // --- Variables ---
 
@@ -582,6 +584,9 @@ public:
   struct State;
 
 private:
+  RunResult CallWith(const Value& code, const Value* arguments, size_t count);
+  RunResult CallVariableWith(std::string_view name, const Value* arguments, size_t count);
+
   // Takes `function` over (it is destroyed by `destroy`, also when the
   // definition is refused).
   void DefineTypedWord(std::string_view name, const detail::WordSignature& signature,

@@ -91,8 +91,6 @@ Error ErrorOf(const TVornErrorRecord& record, std::string_view script, std::stri
 
 void FillRunResult(RunResult& result, const TVornRunLog& log, TVornStop stop,
                    std::string_view script, std::string_view name) {
-  // The usual run: nothing to tell (`result` is as made).
-  if (log.Count == 0 && stop == TVornStop::None) return;
   result.Errors.clear();
   for (const TVornErrorRecord& record : log.Errors)
     result.Errors.push_back(ErrorOf(record, script, name));

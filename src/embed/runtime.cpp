@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <ostream>
 #include <stdexcept>
 #include <utility>
@@ -120,12 +121,13 @@ struct TSinkContext {
 };
 
 // Runs `body`, which gives the run's result, with a log attached (nested in
-// the log of the run around it, if any), and says what it did in `result`,
-// a RunResult as made; `depth` is the depth of the run it starts, `nested`
-// whether a run goes on around it.
+// the log of the run around it, if any), says what it did in `result`, a
+// RunResult as made, but for its value, and gives that value; `depth` is
+// the depth of the run it starts, `nested` whether a run goes on around it.
 template <class Body>
-void Perform(RunResult& result, Runtime::State& state, std::string_view script,
-             std::string_view name, bool nested, size_t depth, bool runForStatus, Body&& body) {
+TVornObject Perform(RunResult& result, Runtime::State& state, std::string_view script,
+                    std::string_view name, bool nested, size_t depth, bool runForStatus,
+                    Body&& body) {
   TVornRuntime& runtime = state.runtime;
   TVornRunLog log(script, depth);
   log.Nest(runtime.Log, name);
@@ -142,26 +144,27 @@ void Perform(RunResult& result, Runtime::State& state, std::string_view script,
   result.Status =
       runForStatus ? StatusOf(runtime, top) : (top.Kind == vkBlock ? 0 : PlainAsInt(top));
   log.Close();
-  embed::FillRunResult(result, log, runtime.StopReason(), script, name);
-  result.Result = embed::FromObject(top);
+  const TVornStop stop = runtime.StopReason();
+  // (The usual run has nothing to tell, and `result` stays as made.)
+  if (log.Count != 0 || stop != TVornStop::None)
+    embed::FillRunResult(result, log, stop, script, name);
+  return top;
 }
 
-// Whether a result tells of nothing but its value and status.
-bool Plain(const RunResult& result) {
-  return result.Ended == Ending::Finished && result.ErrorCount == 0 && result.Errors.empty() &&
-         result.Reason.Message.empty() && !result.Reason.Where.Known;
-}
-
-// Keeps `result` as the last run the host asked for. The usual run, after
-// another like it, changes only the value and the status.
-void KeepAsLastRun(Runtime::State& state, const RunResult& result) {
-  RunResult& last = state.lastRun;
-  if (Plain(result) && Plain(last)) {
-    last.Status = result.Status;
-    last.Result = result.Result;
+// Keeps what a run the host asked for did, for LastRun: `result`, whose
+// value is `top`. The usual run, which tells of nothing but its value and
+// status, is kept as those two until LastRun asks.
+inline void KeepAsLastRun(Runtime::State& state, const RunResult& result, const TVornObject& top) {
+  if (result.Ended == Ending::Finished && result.ErrorCount == 0) [[likely]] {
+    state.lastTop = top;
+    state.lastStatus = result.Status;
+    state.lastRunPending = true;
     return;
   }
-  last = result;
+  state.lastRunPending = false;
+  state.lastTop = TVornObject();
+  state.lastRun = result;
+  state.lastRun.Result = embed::FromObject(top);
 }
 
 // The result of calling a variable that holds nothing.
@@ -170,7 +173,7 @@ RunResult NotDefined(Runtime::State& state, std::string_view name) {
   result.Ended = Ending::NotDefined;
   result.Reason.Kind = Ending::NotDefined;
   result.Reason.Message = "NameError: " + std::string(name) + " is not defined";
-  if (!state.OnRunThread()) KeepAsLastRun(state, result);
+  if (!state.OnRunThread()) KeepAsLastRun(state, result, TVornObject());
   return result;
 }
 
@@ -233,11 +236,13 @@ std::optional<RunResult> RunLoaded(Runtime::State& state, Load&& load, std::stri
     if (!text) return;
     size_t depth = runtime.Depth + (nested ? 1 : 0);
     result.emplace();
-    Perform(*result, state, text->View(), name, nested, depth, /*runForStatus=*/true, [&] {
-      return nested ? RunNestedScript(runtime, *text) : RunScriptText(runtime, *text);
-    });
+    TVornObject top =
+        Perform(*result, state, text->View(), name, nested, depth, /*runForStatus=*/true, [&] {
+          return nested ? RunNestedScript(runtime, *text) : RunScriptText(runtime, *text);
+        });
+    result->Result = embed::FromObject(top);
     if (!nested) {
-      KeepAsLastRun(state, *result);
+      KeepAsLastRun(state, *result, top);
       state.result = result->Result;
     }
   });
@@ -264,7 +269,19 @@ std::optional<int32_t> Runtime::RunFile(const std::filesystem::path& path) {
 }
 
 const RunResult& Runtime::LastRun() const noexcept {
-  return state_->lastRun;
+  State& state = *state_;
+  if (state.lastRunPending) {
+    // Where no copy of the value can be made, it is left out.
+    RunResult& last = state.lastRun;
+    last = RunResult();
+    last.Status = state.lastStatus;
+    try {
+      last.Result = embed::FromObject(state.lastTop);
+    } catch (const std::bad_alloc&) {
+    }
+    state.lastRunPending = false;
+  }
+  return state.lastRun;
 }
 
 const Value& Runtime::Result() const noexcept {
@@ -296,57 +313,105 @@ Value Runtime::Evaluate(const Value& value) {
   Value evaluated;
   Dispatch(state, [&](bool nested) {
     TVornRuntime& runtime = state.runtime;
-    TVornObject code(vkBlock, CodeToRun(runtime, value));
+    TVornObject code;
+    code.Kind = vkBlock;
+    code.Text = CodeToRun(runtime, value);
     RunResult result;
-    Perform(result, state, {}, {}, nested, runtime.Depth + 1, /*runForStatus=*/false, [&] {
-      // A loop, as the language's own conversions do it, so that a chain
-      // of blocks returning blocks does not nest deeper.
-      while (code.Kind == vkBlock) {
-        TVornText source = std::move(code.Text);
-        code = RunBlockText(runtime, source);
-      }
-      return code;
-    });
-    if (!nested) KeepAsLastRun(state, result);
-    evaluated = std::move(result.Result);
+    TVornObject top = Perform(result, state, {}, {}, nested, runtime.Depth + 1,
+                              /*runForStatus=*/false, [&] {
+                                // A loop, as the language's own conversions do it, so that a chain
+                                // of blocks returning blocks does not nest deeper.
+                                while (code.Kind == vkBlock) {
+                                  TVornText source = std::move(code.Text);
+                                  code = RunBlockText(runtime, source);
+                                }
+                                return code;
+                              });
+    if (!nested) KeepAsLastRun(state, result, top);
+    evaluated = embed::FromObject(top);
   });
   return evaluated;
 }
 
 namespace {
 
+// The values of a call's arguments, which the run moves onto its stack: a
+// few, the usual case, made in place, more in memory of their own.
+class TVornArgumentValues {
+public:
+  TVornArgumentValues(const Value* arguments, size_t count) : count_(count) {
+    if (count > kKeptArgumentCounts) many_.reserve(count);
+    TVornObject* values = Data();
+    for (size_t i = 0; i < count; ++i) {
+      if (count > kKeptArgumentCounts)
+        many_.push_back(embed::ToObject(arguments[i]));
+      else
+        new (values + i) TVornObject(embed::ToObject(arguments[i]));
+      made_ = i + 1;
+    }
+  }
+  TVornArgumentValues(const TVornArgumentValues&) = delete;
+  TVornArgumentValues& operator=(const TVornArgumentValues&) = delete;
+  ~TVornArgumentValues() {
+    if (count_ > kKeptArgumentCounts) return;
+    for (size_t i = 0; i < made_; ++i)
+      Data()[i].~TVornObject();
+  }
+  TVornObject* Data() {
+    if (count_ > kKeptArgumentCounts) return many_.data();
+    return std::launder(reinterpret_cast<TVornObject*>(few_));
+  }
+
+private:
+  size_t count_;
+  size_t made_ = 0;
+  alignas(TVornObject) unsigned char few_[kKeptArgumentCounts * sizeof(TVornObject)];
+  std::vector<TVornObject> many_;
+};
+
 // Runs `source` as "!" runs it, with `arguments` on its stack; `shared`:
 // its text is the one the runtime keeps for it, and keeps the code compiled
 // for this many arguments too.
-RunResult CallCode(Runtime::State& state, TVornText source, bool shared,
-                   const std::vector<Value>& arguments) {
+RunResult CallCode(Runtime::State& state, TVornText source, bool shared, const Value* arguments,
+                   size_t count) {
   RunResult result;
   Dispatch(state, [&](bool nested) {
     TVornRuntime& runtime = state.runtime;
-    // A few arguments, the usual case, are made where they are needed.
-    TVornObject few[kKeptArgumentCounts];
-    std::vector<TVornObject> many;
-    const size_t count = arguments.size();
-    if (count > kKeptArgumentCounts) many.resize(count);
-    TVornObject* values = count > kKeptArgumentCounts ? many.data() : few;
-    for (size_t i = 0; i < count; ++i)
-      values[i] = embed::ToObject(arguments[i]);
-    Perform(result, state, {}, {}, nested, runtime.Depth + 1, /*runForStatus=*/false,
-            [&] { return RunWithArguments(runtime, source, values, count, shared); });
-    if (!nested) KeepAsLastRun(state, result);
+    TVornArgumentValues values(arguments, count);
+    TVornObject top =
+        Perform(result, state, {}, {}, nested, runtime.Depth + 1, /*runForStatus=*/false,
+                [&] { return RunWithArguments(runtime, source, values.Data(), count, shared); });
+    result.Result = embed::FromObject(top);
+    if (!nested) KeepAsLastRun(state, result, top);
   });
   return result;
 }
 
 } // namespace
 
+RunResult Runtime::Call(const Value& code, std::initializer_list<Value> arguments) {
+  return CallWith(code, arguments.begin(), arguments.size());
+}
+
 RunResult Runtime::Call(const Value& code, const std::vector<Value>& arguments) {
+  return CallWith(code, arguments.data(), arguments.size());
+}
+
+RunResult Runtime::CallWith(const Value& code, const Value* arguments, size_t count) {
   State& state = *state_;
   const bool shared = SharesCode(code);
-  return CallCode(state, CodeToRun(state.runtime, code), shared, arguments);
+  return CallCode(state, CodeToRun(state.runtime, code), shared, arguments, count);
+}
+
+RunResult Runtime::CallVariable(std::string_view name, std::initializer_list<Value> arguments) {
+  return CallVariableWith(name, arguments.begin(), arguments.size());
 }
 
 RunResult Runtime::CallVariable(std::string_view name, const std::vector<Value>& arguments) {
+  return CallVariableWith(name, arguments.data(), arguments.size());
+}
+
+RunResult Runtime::CallVariableWith(std::string_view name, const Value* arguments, size_t count) {
   State& state = *state_;
   CheckNotRacing(state);
   const TVornVariableEntry* entry = state.runtime.Variables.Peek(name);
@@ -356,8 +421,8 @@ RunResult Runtime::CallVariable(std::string_view name, const std::vector<Value>&
   // (Held here: the run may store something else in the variable.)
   const TVornObject& code = entry->Value;
   if (code.Kind == vkString || code.Kind == vkBlock)
-    return CallCode(state, code.Text, /*shared=*/true, arguments);
-  return CallCode(state, PlainAsString(code), /*shared=*/false, arguments);
+    return CallCode(state, code.Text, /*shared=*/true, arguments, count);
+  return CallCode(state, PlainAsString(code), /*shared=*/false, arguments, count);
 }
 
 Value Runtime::GetVariable(std::string_view name) const {

@@ -61,7 +61,12 @@ struct VORN_INTERNAL Runtime::State {
   uint64_t budget = Runtime::kNoBudget;
   TVornMemoryAccount memory;
   Runtime::ErrorSink errorSink;
+  // The last run the host asked for (see KeepAsLastRun): made from the
+  // three below when LastRun first asks, while lastRunPending.
   RunResult lastRun;
+  bool lastRunPending = false;
+  TVornObject lastTop;
+  int32_t lastStatus = 0;
   Value result;
 };
 

@@ -80,6 +80,30 @@ VORN_API const char* LibraryVersionText() noexcept;
 // What a value is. The numbers are the language's own kind tags.
 enum class Kind : int32_t { Null = 0, Int = 1, Float = 2, String = 3, Block = 4 };
 
+// A type of host object (see Value::Object): its objects' conversions, each
+// given the object's pointer. Where the language converts a value (the
+// arithmetic, comparison and conversion words, ".", conditions, names, "!"
+// for its text), an object converts through these; a conversion left null
+// converts as the default value does (0, 0.0, "nullpo"). They must not
+// throw (what one throws is taken for the default value's conversion) nor
+// run code of the runtime whose script is converting (such a call throws
+// std::logic_error). The type's address is its tag: define each type once,
+// as an object that outlives every value of it.
+struct ObjectType {
+  const char* Name = "";
+  int32_t (*AsInt)(const void* object) = nullptr;
+  double (*AsFloat)(const void* object) = nullptr;
+  std::string (*AsString)(const void* object) = nullptr;
+};
+
+namespace detail {
+// The library's box around a host object, shared by every value holding
+// it.
+struct ObjectBox;
+VORN_API void RetainObject(ObjectBox* box) noexcept;
+VORN_API void ReleaseObject(ObjectBox* box) noexcept;
+} // namespace detail
+
 namespace detail {
 // Character types hold text in C++, not numbers: they convert to no Value,
 // so that 'a' is never quietly the integer 97. (signed char and unsigned
@@ -145,9 +169,58 @@ public:
   Value(std::nullptr_t) = delete;
   // A code block with the given source: the text between its braces.
   static Value Block(std::string_view source);
+  // A host object: `pointer`, of `type`, which `destroy` (if not null) is
+  // given once the last value holding it goes, on whatever thread drops it
+  // last. Scripts store, pass and give back such a value as any other, and
+  // cannot make one. Its kind is the default value's (Kind::Null) for every
+  // word that asks a kind; where a word converts it, it converts through
+  // `type`. If the box cannot be made, `destroy` is given the pointer and
+  // std::bad_alloc thrown.
+  static Value Object(const ObjectType& type, void* pointer, void (*destroy)(void*));
+  // The same for an object the value owns, deleted with the last value.
+  template <class T> static Value Object(const ObjectType& type, std::unique_ptr<T> object) {
+    return Object(type, object.release(), [](void* pointer) { delete static_cast<T*>(pointer); });
+  }
 
   Kind GetKind() const noexcept { return kind_; }
-  bool IsNull() const noexcept { return kind_ == Kind::Null; }
+  // The default value, which stands for nothing (a host object is
+  // something).
+  bool IsNull() const noexcept { return kind_ == Kind::Null && !object_; }
+  bool IsObject() const noexcept { return object_ != nullptr; }
+  // A host object's type, or null for any other value.
+  const ObjectType* GetObjectType() const noexcept;
+  // A host object's pointer when it is of `type`, else null (whatever it
+  // is): a host word cannot mistake one type of object for another.
+  void* ObjectOf(const ObjectType& type) const noexcept;
+  template <class T> T* ObjectOf(const ObjectType& type) const noexcept {
+    return static_cast<T*>(ObjectOf(type));
+  }
+
+  Value(const Value& other)
+      : kind_(other.kind_), int_(other.int_), float_(other.float_), text_(other.text_),
+        object_(other.object_) {
+    if (object_) detail::RetainObject(object_);
+  }
+  Value(Value&& other) noexcept
+      : kind_(other.kind_), int_(other.int_), float_(other.float_), text_(std::move(other.text_)),
+        object_(other.object_) {
+    other.object_ = nullptr;
+  }
+  Value& operator=(const Value& other) {
+    if (this != &other) *this = Value(other);
+    return *this;
+  }
+  Value& operator=(Value&& other) noexcept {
+    kind_ = other.kind_;
+    int_ = other.int_;
+    float_ = other.float_;
+    text_ = std::move(other.text_);
+    std::swap(object_, other.object_);
+    return *this;
+  }
+  ~Value() {
+    if (object_) detail::ReleaseObject(object_);
+  }
 
   int32_t AsInt() const noexcept;
   double AsFloat() const noexcept;
@@ -155,17 +228,21 @@ public:
   // The bytes of a string or the source of a block; empty for other kinds.
   const std::string& Text() const noexcept { return text_; }
 
-  // Same kind and same payload (floating numbers compare as numbers).
+  // Same kind and same payload (floating numbers compare as numbers); host
+  // objects are equal when they are the same object.
   friend bool operator==(const Value& a, const Value& b) noexcept {
-    return a.kind_ == b.kind_ && a.int_ == b.int_ && a.float_ == b.float_ && a.text_ == b.text_;
+    return a.kind_ == b.kind_ && a.int_ == b.int_ && a.float_ == b.float_ && a.text_ == b.text_ &&
+           a.object_ == b.object_;
   }
   friend bool operator!=(const Value& a, const Value& b) noexcept { return !(a == b); }
 
 private:
+  friend struct ValueAccess;
   Kind kind_ = Kind::Null;
   int32_t int_ = 0;
   double float_ = 0.0;
   std::string text_;
+  detail::ObjectBox* object_ = nullptr; // a host object's, with kind Null
 };
 
 // What ended a run.

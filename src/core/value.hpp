@@ -83,6 +83,11 @@ struct TVornObject {
 int32_t StringAsInt(const TVornText& text) noexcept;
 double StringAsFloat(const TVornText& text) noexcept;
 
+// The conversions of a value of the default value's kind that holds a host
+// object (see core/host_object): a value of that kind with a text.
+int32_t HostObjectAsInt(const TVornObject& value) noexcept;
+double HostObjectAsFloat(const TVornObject& value) noexcept;
+
 // Conversions of values that are not blocks; `value.Kind` must not be vkBlock.
 // Inline: the words convert numbers and literals in every step of a loop.
 // An integer, by far the most common, is tested for before the switch: a
@@ -93,6 +98,7 @@ inline int32_t PlainAsInt(const TVornObject& value) noexcept {
   switch (value.Kind) {
   case vkFloat: return TruncateToInt(value.FloatValue);
   case vkString: return StringAsInt(value.Text);
+  case vkNull: return value.Text.Rep() ? HostObjectAsInt(value) : 0;
   default: return 0;
   }
 }
@@ -101,6 +107,7 @@ inline TVornExtended PlainAsFloat(const TVornObject& value) noexcept {
   case vkInt: return TVornExtended(value.IntValue);
   case vkFloat: return TVornExtended(value.FloatValue);
   case vkString: return TVornExtended(StringAsFloat(value.Text));
+  case vkNull: return TVornExtended(value.Text.Rep() ? HostObjectAsFloat(value) : 0.0);
   default: return TVornExtended(0.0);
   }
 }

@@ -3,6 +3,7 @@
 // each run did reported beside its output.
 #include "vorn/vorn.hpp"
 
+#include "core/host_object.hpp"
 #include "core/limits.hpp"
 #include "core/memory_account.hpp"
 #include "core/native_stack.hpp"
@@ -50,6 +51,9 @@ namespace {
 // nested.
 template <class Work> void Dispatch(Runtime::State& state, Work&& work) {
   if (state.OnRunThread()) {
+    // The words converting an object rely on no code running meanwhile.
+    if (InObjectConversion())
+      throw std::logic_error("vorn::Runtime: called from a host object's conversion");
     work(true);
     return;
   }

@@ -554,6 +554,30 @@ public:
   // Sets a variable, as the word "=" does. Integers, floating numbers and
   // strings convert to a Value implicitly: SetVariable("n", 5).
   void SetVariable(std::string_view name, const Value& value);
+  // Whether a variable holds something. The default value stands for
+  // nothing: a name never set holds it, and so does one set to it (by the
+  // host or a script, or deleted); a script tells them apart no more.
+  bool HasVariable(std::string_view name) const;
+  // The names of the variables that hold something, in name order (bytes
+  // compared as unsigned, a name before every longer one it begins).
+  std::vector<std::string> VariableNames() const;
+  // Makes a variable hold nothing, as if it had never been set; whether it
+  // held something.
+  bool DeleteVariable(std::string_view name);
+
+  // --- Sandboxing ---
+
+  // Withholds built-in words from this runtime's scripts: each of `words`,
+  // a keyword of the language, is from then on a word like any other, which
+  // scripts push as a string, or a word the host defines by that name
+  // (DefineWord takes it then). Withhold({"print", "println"}) leaves
+  // scripts no way to write. Code compiled before is compiled again. The
+  // empty word, which ends a text, and any word that is no keyword give
+  // std::invalid_argument, and nothing is withheld. Between runs.
+  void Withhold(std::initializer_list<std::string_view> words);
+  // Gives every withheld word back: it reads as its keyword again, before
+  // any host word of its name.
+  void WithholdNone();
 
   // --- Host words ---
 

@@ -14,6 +14,7 @@
 #include "embed/runtime_state.hpp"
 #include "engine/engine.hpp"
 #include "engine/script_run.hpp"
+#include "words/word_table.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -97,6 +98,14 @@ template <class Work> void Dispatch(Runtime::State& state, Work&& work) {
 void CheckNotRacing(const Runtime::State& state) {
   if (state.busy.load(std::memory_order_acquire) && !state.OnRunThread())
     throw std::logic_error("vorn::Runtime: called from another thread while a run goes on");
+}
+
+// Code compiled before reads the words as they were: it is compiled again
+// when it next runs, as after a new host word.
+void SetWithheldWords(Runtime::State& state, uint64_t withheld) {
+  if (state.runtime.WithheldWords == withheld) return;
+  state.runtime.WithheldWords = withheld;
+  ++state.runtime.HostWordsGeneration;
 }
 
 // Whether a variable holds nothing: the default value (a host object is
@@ -439,6 +448,59 @@ void Runtime::SetVariable(std::string_view name, const Value& value) {
   CheckNotRacing(*state_);
   TVornMemoryScope memory(&state_->memory);
   state_->runtime.Variables.Find(name).Value = embed::ToObject(value);
+}
+
+namespace {
+
+// Whether a variable's value is something: anything but the default value.
+bool HoldsSomething(const TVornVariableEntry* entry) {
+  return entry && !IsDefaultValue(entry->Value);
+}
+
+} // namespace
+
+bool Runtime::HasVariable(std::string_view name) const {
+  CheckNotRacing(*state_);
+  return HoldsSomething(state_->runtime.Variables.Peek(name));
+}
+
+std::vector<std::string> Runtime::VariableNames() const {
+  CheckNotRacing(*state_);
+  std::vector<std::string> names;
+  for (auto& [name, entry] : state_->runtime.Variables.InNameOrder())
+    if (HoldsSomething(entry)) names.push_back(std::move(name));
+  return names;
+}
+
+bool Runtime::DeleteVariable(std::string_view name) {
+  CheckNotRacing(*state_);
+  TVornVariableEntry* entry = const_cast<TVornVariableEntry*>(state_->runtime.Variables.Peek(name));
+  if (!HoldsSomething(entry)) return false;
+  TVornMemoryScope memory(&state_->memory);
+  entry->Value = TVornObject();
+  return true;
+}
+
+void Runtime::Withhold(std::initializer_list<std::string_view> words) {
+  State& state = *state_;
+  if (state.busy.load(std::memory_order_acquire))
+    throw std::logic_error("vorn::Runtime::Withhold: a run goes on");
+  uint64_t withheld = state.runtime.WithheldWords;
+  for (std::string_view word : words) {
+    TVornWord id = KeywordOf(word);
+    if (id == TVornWord::None || id == TVornWord::End)
+      throw std::invalid_argument("vorn::Runtime::Withhold: \"" + std::string(word) +
+                                  "\" is no keyword that can be withheld");
+    withheld |= uint64_t{1} << static_cast<unsigned>(id);
+  }
+  SetWithheldWords(state, withheld);
+}
+
+void Runtime::WithholdNone() {
+  State& state = *state_;
+  if (state.busy.load(std::memory_order_acquire))
+    throw std::logic_error("vorn::Runtime::WithholdNone: a run goes on");
+  SetWithheldWords(state, 0);
 }
 
 void Runtime::Interrupt() noexcept {

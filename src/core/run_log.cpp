@@ -55,7 +55,26 @@ void BlocksAround(std::string_view text, const char* at, std::vector<const char*
 
 } // namespace
 
+std::vector<TVornRunLog*> TVornRunLog::Hearing() {
+  std::vector<TVornRunLog*> logs;
+  for (TVornRunLog* log = this; log && logs.size() < kNamedScripts; log = log->outer_)
+    logs.push_back(log);
+  if (logs.back() != root_) logs.push_back(root_);
+  return logs;
+}
+
 void TVornRunLog::Add(TVornMessage message, std::string_view detail, size_t depth) {
+  if (!outer_) return Open(message, detail, depth);
+  for (TVornRunLog* log : Hearing())
+    log->Open(message, detail, depth);
+}
+
+void TVornRunLog::SetDepth(size_t depth) {
+  for (TVornRunLog* log = this; log; log = log == root_ ? nullptr : log->outer_)
+    if (log->open_ && !log->open_->HasSite) log->open_->Depth = depth;
+}
+
+void TVornRunLog::Open(TVornMessage message, std::string_view detail, size_t depth) {
   Close();
   open_.emplace();
   open_->Message = message;
@@ -68,7 +87,6 @@ void TVornRunLog::Add(TVornMessage message, std::string_view detail, size_t dept
     told_ = true;
     observer_(context_, *open_);
   }
-  if (outer_) outer_->Add(message, detail, depth);
 }
 
 bool TVornRunLog::Holds(const char* at) const {
@@ -119,7 +137,7 @@ TVornRunLog::RunsAround(const TSpot& site, const std::vector<TVornRunLog*>& logs
   // A run a host word asked for: its script, if it ran one (a call of code
   // has none: its code's runs are the frames).
   auto addScript = [&](const TVornRunLog& nested) {
-    if (!nested.script_.empty()) chain.push_back({nested.script_, nested.script_.data()});
+    if (!nested.script_.empty()) chain.push_back({nested.script_, nested.script_.data(), &nested});
   };
   const TVornFrameStack& frames = runtime_->Frames;
   size_t log = 0;
@@ -146,16 +164,12 @@ TVornRunLog::RunsAround(const TSpot& site, const std::vector<TVornRunLog*>& logs
 
 void TVornRunLog::Site(std::string_view text, const char* at) {
   if (!open_ || open_->HasSite) return;
-  std::vector<TVornRunLog*> logs;
-  for (TVornRunLog* log = this; log; log = log->outer_)
-    logs.push_back(log);
+  const std::vector<TVornRunLog*> logs = Hearing();
   const TSpot site{text, at};
   std::vector<TSpot> chain;
   // Traced for the errors kept in full, and for every error an observer
   // hears of.
-  bool traced = false;
-  for (const TVornRunLog* log : logs)
-    traced = traced || log->Errors.size() < kKept || log->observer_;
+  bool traced = Errors.size() < kKept || root_->Errors.size() < kKept || root_->observer_;
   if (runtime_ && traced) chain = RunsAround(site, logs);
   for (size_t self = 0; self < logs.size(); ++self)
     logs[self]->PlaceOpen(site, chain, logs, self);
@@ -171,9 +185,13 @@ void TVornRunLog::PlaceOpen(const TSpot& site, const std::vector<TSpot>& chain,
   record.Offset = place.Offset;
   record.Code = std::move(place.Code);
   record.Name = std::move(place.Name);
+  // The runs within this log's run: up to its own script, where the chain
+  // goes on outside it.
   record.Chain.clear();
-  for (const TSpot& spot : chain)
+  for (const TSpot& spot : chain) {
+    if (spot.Script == this) break;
     record.Chain.push_back(Resolve(spot, logs, self));
+  }
   if (observer_) {
     told_ = true;
     observer_(context_, record);

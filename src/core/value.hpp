@@ -98,8 +98,8 @@ inline int32_t PlainAsInt(const TVornObject& value) noexcept {
   switch (value.Kind) {
   case vkFloat: return TruncateToInt(value.FloatValue);
   case vkString: return StringAsInt(value.Text);
-  case vkNull: return value.Text.Rep() ? HostObjectAsInt(value) : 0;
-  default: return 0;
+  // (The default value's kind, last: a host object is one with a text.)
+  default: return value.Kind == vkNull && value.Text.Rep() ? HostObjectAsInt(value) : 0;
   }
 }
 inline TVornExtended PlainAsFloat(const TVornObject& value) noexcept {
@@ -107,8 +107,8 @@ inline TVornExtended PlainAsFloat(const TVornObject& value) noexcept {
   case vkInt: return TVornExtended(value.IntValue);
   case vkFloat: return TVornExtended(value.FloatValue);
   case vkString: return TVornExtended(StringAsFloat(value.Text));
-  case vkNull: return TVornExtended(value.Text.Rep() ? HostObjectAsFloat(value) : 0.0);
-  default: return TVornExtended(0.0);
+  default:
+    return TVornExtended(value.Kind == vkNull && value.Text.Rep() ? HostObjectAsFloat(value) : 0.0);
   }
 }
 TVornText PlainAsString(const TVornObject& value);

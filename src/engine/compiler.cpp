@@ -321,8 +321,8 @@ void TVornCompiler::NoteHeldBack(const TLevel& level, size_t op, size_t below, b
   case tkWord: break;
   }
   TVornWord word = KeywordOf(bytes);
-  if ((runtime_.WithheldWords >> static_cast<unsigned>(word)) & 1) word = TVornWord::None;
-  if (word == TVornWord::None) {
+  // A keyword the host withheld is a word like any other.
+  if (word == TVornWord::None || ((runtime_.WithheldWords >> static_cast<unsigned>(word)) & 1)) {
     int32_t host = runtime_.HostWords ? runtime_.HostWords->Find(bytes) : -1;
     if (host >= 0) {
       HostWord(level, host);

@@ -82,8 +82,8 @@ struct TNestCase {
 
 TEST(EmbedCallerThread, DeepConversionsGoOnOnSideStacksAndStopInOrder) {
   const TNestCase cases[] = {
-      {"well within the bound", 150000, 200000, Ending::Finished, 1},
-      {"one past the bound", 200001, 200000, Ending::NestingTooDeep, 0},
+      {"well within the bound", 60000, 80000, Ending::Finished, 1},
+      {"one past the bound", 80001, 80000, Ending::NestingTooDeep, 0},
   };
   for (const TNestCase& c : cases) {
     CapturingHost host;

@@ -80,6 +80,27 @@ TEST(EmbedErrors, ErrorsOfAHostWordsRunsAreInTheOuterResult) {
   EXPECT_EQ(host.Take(), "MathError: Devide by zero\r\nMathError: Devide by zero\r\nafter\r\n");
 }
 
+TEST(EmbedErrors, ARunAHostWordAsksForHearsOfItsOwnNestedRunsErrors) {
+  CapturingHost host;
+  Runtime& runtime = host.runtime;
+  RunResult middle;
+  runtime.DefineWord("deep", 0, 0, [](WordCall& call) { call.GetRuntime().Run("1 0 /", "deep"); });
+  runtime.DefineWord(
+      "mid", 0, 0, [&middle](WordCall& call) { middle = call.GetRuntime().Run("deep 5", "mid"); });
+  RunResult outer = runtime.Run("mid");
+  EXPECT_TRUE(middle.Finished());
+  EXPECT_EQ(middle.Status, 5);
+  ASSERT_EQ(middle.Errors.size(), 1u);
+  EXPECT_EQ(middle.Errors[0].Where.Text, "deep");
+  EXPECT_EQ(middle.Errors[0].Where.Column, 5u);
+  ASSERT_EQ(middle.Errors[0].Chain.size(), 1u) << "the script of the run around it";
+  EXPECT_EQ(middle.Errors[0].Chain[0].Text, "deep");
+  ASSERT_EQ(outer.Errors.size(), 1u);
+  EXPECT_EQ(outer.Errors[0].Where.Text, "deep");
+  ASSERT_EQ(outer.Errors[0].Chain.size(), 2u);
+  EXPECT_EQ(outer.Errors[0].Chain[1].Text, "mid");
+}
+
 TEST(EmbedErrors, EachErrorCarriesTheRunsThatLedToIt) {
   struct TChainCase {
     const char* What;

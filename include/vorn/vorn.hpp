@@ -20,14 +20,13 @@
 // line feeds. Output is buffered and handed over in chunks of any size, at
 // the latest when the run returns (or at Flush).
 //
-// Threads: a run needs a native stack far larger than a usual thread has,
-// because a nested block may be a nested call. Each runtime therefore has
-// one worker thread with a large stack, made at its first run and kept until
-// the runtime goes; every run takes place there while the calling thread
-// waits. The output callback and every host word are called on that worker
-// thread, always. Use a runtime from one thread at a time (a second thread
+// Threads: a run takes place on the thread that asks for it, and so do the
+// output callback, the error sink and every host word it calls. A nested
+// block may be a nested native call: a run that nests deeper than the
+// calling thread's stack allows goes on, in place, on a side stack the
+// runtime keeps. Use a runtime from one thread at a time (a second thread
 // that calls in while a run goes on gets std::logic_error); Interrupt is the
-// one call any thread may make at any time. Code that runs on the worker (a
+// one call any thread may make at any time. Code that runs inside a run (a
 // host word, the output callback) may call the runtime again: that is a
 // nested run, counted against the nesting bound. Separate runtimes are
 // independent.
@@ -144,7 +143,8 @@ template <class Integer> int32_t CheckedInt(Integer value) {
 // number gives 0, the default value gives 0, 0.0 and "nullpo", floating
 // numbers are written with six significant digits. A block is code, and the
 // language converts it by running it; a Value never runs anything, so a block
-// gives 0, 0.0 and its own source text here. Runtime::Evaluate runs it.
+// gives 0, 0.0 and its own source text here. Runtime::Evaluate runs it. A
+// host object converts through its type.
 class VORN_API Value {
 public:
   // The default value, which stands for nothing.
@@ -639,13 +639,12 @@ public:
   void SetRunBudget(uint64_t runs);
   // Runs nested deeper than `depth` stop the runtime with
   // Ending::NestingTooDeep (the top-level run is depth 0; host code that runs
-  // code counts one level). The default and the most is 1000000; a lower
-  // bound set before the first run also reserves less stack.
+  // code counts one level). The default and the most is 1000000; the side
+  // stacks a deep run grows onto are reserved for what is left of it.
   void SetMaxNesting(size_t depth);
   // Caps the memory the runtime's values hold: texts, the stacks of its
-  // runs, its variables (not the compiled code, nor the worker's native
-  // stack). A run that would take more stops the runtime with
-  // Ending::OutOfMemory and the message line of running out of memory;
+  // runs, its variables (not the compiled code, nor the native stacks). A run that would take more
+  // stops the runtime with Ending::OutOfMemory and the message line of running out of memory;
   // SetVariable past the cap throws std::bad_alloc. kNoCap (the default)
   // lifts it.
   static constexpr size_t kNoCap = std::numeric_limits<size_t>::max();

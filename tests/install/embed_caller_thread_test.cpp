@@ -100,18 +100,6 @@ TEST(EmbedCallerThread, DeepConversionsGoOnOnSideStacksAndStopInOrder) {
   }
 }
 
-TEST(EmbedCallerThread, HostWordsRunningCodeRecurseAsDeepAsTheBound) {
-  CapturingHost host;
-  Runtime& runtime = host.runtime;
-  runtime.SetMaxNesting(20000);
-  runtime.DefineWord("again", 0, 0, [](WordCall& call) { call.GetRuntime().Run("again"); });
-  RunResult result = runtime.Run("again");
-  EXPECT_EQ(result.Ended, Ending::NestingTooDeep);
-  EXPECT_EQ(host.Take(), "StackError: nesting too deep\r\n");
-  runtime.Restart();
-  EXPECT_EQ(runtime.RunText("1 2 +"), 3) << "usable again after the stop";
-}
-
 // A thread of the host's with a small stack: the run moves onto a side
 // stack from its start.
 void* RunOnSmallStack(void* held) {

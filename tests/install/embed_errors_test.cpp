@@ -14,16 +14,22 @@ namespace {
 
 using testing::CapturingHost;
 
+// A host word that runs itself again: shallow, and as deep as the bound
+// goes, its nested runs going on on side stacks.
 TEST(EmbedErrors, NestingTooDeepThroughAHostWordIsReportedAsThroughScripts) {
-  CapturingHost host;
-  Runtime& runtime = host.runtime;
-  runtime.SetMaxNesting(100);
-  runtime.DefineWord("again", 0, 0, [](WordCall& call) { call.GetRuntime().Run("again"); });
-  RunResult result = runtime.Run("again");
-  EXPECT_EQ(result.Ended, Ending::NestingTooDeep);
-  EXPECT_EQ(result.Reason.Message, "StackError: nesting too deep");
-  EXPECT_GE(result.ErrorCount, 1u);
-  EXPECT_EQ(host.Take(), "StackError: nesting too deep\r\n");
+  for (size_t bound : {100, 20000}) {
+    CapturingHost host;
+    Runtime& runtime = host.runtime;
+    runtime.SetMaxNesting(bound);
+    runtime.DefineWord("again", 0, 0, [](WordCall& call) { call.GetRuntime().Run("again"); });
+    RunResult result = runtime.Run("again");
+    EXPECT_EQ(result.Ended, Ending::NestingTooDeep) << bound;
+    EXPECT_EQ(result.Reason.Message, "StackError: nesting too deep") << bound;
+    EXPECT_GE(result.ErrorCount, 1u) << bound;
+    EXPECT_EQ(host.Take(), "StackError: nesting too deep\r\n") << bound;
+    runtime.Restart();
+    EXPECT_EQ(runtime.RunText("1 2 +"), 3) << "usable again after the stop";
+  }
 }
 
 struct TBuiltCase {

@@ -38,11 +38,17 @@ Value CounterObject(int32_t count, int& destroyed) {
   return Value::Object(kCounterType, std::unique_ptr<TCounter>(new TCounter{count, &destroyed}));
 }
 
-TEST(EmbedObjects, ConvertThroughTheirTypeWhereTheLanguageConverts) {
+// A runtime whose variable c holds a counter.
+class EmbedHeldObject : public ::testing::Test {
+protected:
+  void SetUp() override { runtime.SetVariable("c", CounterObject(7, destroyed)); }
+
   int destroyed = 0;
   CapturingHost host;
   Runtime& runtime = host.runtime;
-  runtime.SetVariable("c", CounterObject(7, destroyed));
+};
+
+TEST_F(EmbedHeldObject, ConvertThroughTheirTypeWhereTheLanguageConverts) {
   struct TCase {
     const char* Script;
     Value Result;
@@ -67,10 +73,7 @@ TEST(EmbedObjects, ConvertThroughTheirTypeWhereTheLanguageConverts) {
   EXPECT_EQ(destroyed, 0);
 }
 
-TEST(EmbedObjects, CountAsTheDefaultValuesKindForKindTests) {
-  int destroyed = 0;
-  CapturingHost host;
-  Runtime& runtime = host.runtime;
+TEST_F(EmbedHeldObject, CountAsTheDefaultValuesKindForKindTests) {
   runtime.SetVariable("c", CounterObject(0, destroyed));
   runtime.SetVariable("o", Value::Object(kOpaqueType, nullptr, nullptr));
   // Strict equality asks the kind first: an object is of the default
@@ -82,11 +85,8 @@ TEST(EmbedObjects, CountAsTheDefaultValuesKindForKindTests) {
   EXPECT_EQ(runtime.Run("o $ 1.5 float +").Result, Value(1.5));
 }
 
-TEST(EmbedObjects, ScriptsStorePassAndGiveThemBackToHostWords) {
-  int destroyed = 0;
-  CapturingHost host;
-  Runtime& runtime = host.runtime;
-  runtime.DefineWord("counter", 1, 1, [&destroyed](WordCall& call) {
+TEST_F(EmbedHeldObject, ScriptsStorePassAndGiveThemBackToHostWords) {
+  runtime.DefineWord("counter", 1, 1, [this](WordCall& call) {
     call.Push(CounterObject(call.PopInt(), destroyed));
   });
   runtime.DefineWord("bump", 1, 0, [](WordCall& call) {
@@ -176,11 +176,7 @@ TEST(EmbedObjects, ValuesConvertAsInScripts) {
 // paths of the arithmetic and ordering words, read a value of the default
 // value's kind without converting it: they take an object for the default
 // value until their rules ask an object for its conversions.
-TEST(EmbedObjects, DISABLED_WritingNamingAndTheFloatingPathsConvertThroughTheType) {
-  int destroyed = 0;
-  CapturingHost host;
-  Runtime& runtime = host.runtime;
-  runtime.SetVariable("c", CounterObject(7, destroyed));
+TEST_F(EmbedHeldObject, DISABLED_WritingNamingAndTheFloatingPathsConvertThroughTheType) {
   runtime.RunText("c $ println c $ 1 = ;");
   EXPECT_EQ(host.Take(), "counter 7\r\n");
   EXPECT_EQ(runtime.GetVariable("counter 7"), Value("1"));

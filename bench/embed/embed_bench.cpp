@@ -32,7 +32,7 @@ struct TFigure {
 // Nanoseconds per call of `work`, which makes `calls` calls.
 template <class Work> TFigure Measure(int rounds, long calls, Work&& work) {
   std::vector<double> perCall;
-  work(); // warm: the worker thread, compiled code, caches
+  work(); // warm: compiled code, side stacks, caches
   for (int round = 0; round < rounds; ++round) {
     auto start = Clock::now();
     work();

@@ -9,7 +9,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#if defined(__ELF__) && (defined(__x86_64__) || defined(__aarch64__))
+#if defined(__EMSCRIPTEN__)
+// WebAssembly's call stack lies outside the memory a program sees: no stack
+// can be made for it, and nested runs are counted instead (see
+// kMaxNativeLevels).
+#define VORN_SIDE_STACK_NONE 1
+#elif defined(__ELF__) && (defined(__x86_64__) || defined(__aarch64__))
 #define VORN_SIDE_STACK_ASSEMBLY 1
 #else
 #include <ucontext.h>
@@ -89,6 +94,26 @@ vorn_call_on_stack:
 #endif
 
 namespace vorn::platform {
+
+#ifdef VORN_SIDE_STACK_NONE
+
+struct SideStack {};
+
+SideStack* MakeSideStack(size_t) {
+  return nullptr;
+}
+
+void FreeSideStack(SideStack*) {}
+
+StackRange SideStackRange(const SideStack*) {
+  return {};
+}
+
+bool CallOnSideStack(SideStack*, void (*)(void*), void*) {
+  return false;
+}
+
+#else
 
 struct SideStack {
   void* Mapping;
@@ -201,5 +226,7 @@ bool CallOnSideStack(SideStack* stack, void (*entry)(void*), void* argument) {
 #endif
   return true;
 }
+
+#endif
 
 } // namespace vorn::platform

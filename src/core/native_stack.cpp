@@ -235,7 +235,7 @@ bool RunOnSideStack(TVornRuntime& runtime, void (*work)(void*), void* context) {
 }
 
 void RunOnCallerThread(TVornRuntime& runtime, TVornSideStacks& stacks, void (*work)(void*),
-                       void* context) {
+                       void* context, size_t room) {
   // Restores what this thread and the runtime knew, however `work` ends (a
   // host word of one runtime may run another's code, which ends here first).
   struct TRestore {
@@ -249,7 +249,10 @@ void RunOnCallerThread(TVornRuntime& runtime, TVornSideStacks& stacks, void (*wo
   } restore{runtime, runtime.NativeStackLimit, threadStacks.Growth};
   TVornThreadTexts texts;
   threadStacks.Growth = &stacks;
-  runtime.NativeStackLimit = LimitFrom(Here());
+  const uintptr_t here = Here();
+  uintptr_t limit = LimitFrom(here);
+  if (limit != UINTPTR_MAX && here < limit + room) limit = UINTPTR_MAX;
+  runtime.NativeStackLimit = limit;
   if (!runtime.NativeStackExhausted() || !RunOnSideStack(runtime, work, context)) work(context);
 }
 

@@ -51,14 +51,17 @@ private:
 // Runs `work(context)` on the calling thread as a run a host starts: the
 // runtime's native stack limit is set for the stack in use here, and nested
 // runs may grow onto `stacks` (see RunOnSideStack) until it returns. Where
-// too little of this thread's stack is left for a run at all, `work` runs
-// on a side stack from the start. Exceptions from `work` come out here.
+// too little of this thread's stack is left for a run at all (or `room`
+// bytes more than a run's margin, for work that recurses without counting
+// levels), `work` runs on a side stack from the start. Exceptions from
+// `work` come out here.
 void RunOnCallerThread(TVornRuntime& runtime, TVornSideStacks& stacks, void (*work)(void*),
-                       void* context);
+                       void* context, size_t room = 0);
 template <class Work>
-void RunOnCallerThread(TVornRuntime& runtime, TVornSideStacks& stacks, Work& work) {
+void RunOnCallerThread(TVornRuntime& runtime, TVornSideStacks& stacks, Work& work,
+                       size_t room = 0) {
   RunOnCallerThread(
-      runtime, stacks, [](void* held) { (*static_cast<Work*>(held))(); }, &work);
+      runtime, stacks, [](void* held) { (*static_cast<Work*>(held))(); }, &work, room);
 }
 
 // For a nested run refused for want of native stack alone: runs

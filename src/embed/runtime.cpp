@@ -216,7 +216,34 @@ Runtime::Runtime(OutputCallback output)
         return true;
       })) {}
 
-Runtime::~Runtime() = default;
+namespace {
+
+// Dropping the code kept with a deeply nested block recurses natively, a
+// level of nesting at a time, up to some 8000 levels for the longest text
+// whose code is kept (kKeepCodeBytes): of about this much stack.
+constexpr size_t kTeardownStack = 640 * 1024;
+
+} // namespace
+
+Runtime::~Runtime() {
+  if (!state_) return;
+  // The values go first, where there is room for that: on a side stack when
+  // the thread's own is small.
+  State& state = *state_;
+  auto drop = [&state] {
+    TVornRuntime& runtime = state.runtime;
+    TVornMemoryScope memory(&state.memory);
+    runtime.Variables = TVornVariables();
+    runtime.Literals.Clear();
+    state.lastTop = TVornObject();
+    state.lastRun = RunResult();
+    state.result = Value();
+  };
+  try {
+    RunOnCallerThread(state.runtime, state.sideStacks, drop, kTeardownStack);
+  } catch (...) {
+  }
+}
 
 Runtime::Runtime(Runtime&& other) noexcept : state_(std::move(other.state_)) {
   if (state_) state_->Owner = this;

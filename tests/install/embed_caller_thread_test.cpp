@@ -101,23 +101,33 @@ TEST(EmbedCallerThread, DeepConversionsGoOnOnSideStacksAndStopInOrder) {
 }
 
 // A thread of the host's with a small stack: the run moves onto a side
-// stack from its start.
+// stack from its start, and so does dropping the runtime, whose variable
+// holds a block of 7000 nested conversions, the code of every level kept.
+struct TSmallStackRun {
+  Value Deep;
+  Value Kept;
+};
+
 void* RunOnSmallStack(void* held) {
-  auto* host = static_cast<CapturingHost*>(held);
-  host->runtime.SetVariable("deep", host->runtime.Evaluate(Value::Block(ConvertedNest(2000))));
+  auto* run = static_cast<TSmallStackRun*>(held);
+  Runtime runtime([](std::string_view) {});
+  run->Deep = runtime.Evaluate(Value::Block(ConvertedNest(2000)));
+  runtime.RunText("f { " + ConvertedNest(7000) + " } = ; f $ ! ;");
+  run->Kept = runtime.Evaluate(runtime.GetVariable("f"));
   return nullptr;
 }
 
 TEST(EmbedCallerThread, AThreadWithASmallStackRunsDeepCode) {
-  CapturingHost host;
+  TSmallStackRun run;
   pthread_attr_t attributes;
   ASSERT_EQ(pthread_attr_init(&attributes), 0);
   ASSERT_EQ(pthread_attr_setstacksize(&attributes, 128 * 1024), 0);
   pthread_t thread;
-  ASSERT_EQ(pthread_create(&thread, &attributes, &RunOnSmallStack, &host), 0);
+  ASSERT_EQ(pthread_create(&thread, &attributes, &RunOnSmallStack, &run), 0);
   pthread_attr_destroy(&attributes);
   pthread_join(thread, nullptr);
-  EXPECT_EQ(host.runtime.GetVariable("deep"), Value(1));
+  EXPECT_EQ(run.Deep, Value(1));
+  EXPECT_EQ(run.Kept, Value(1));
 }
 
 // Calls from many threads at once, each with a runtime of its own, while

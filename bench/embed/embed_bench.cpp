@@ -1,10 +1,16 @@
-// What embedding costs: a call into a runtime (Evaluate, RunText, Call, a
-// variable), and a host word against a built-in word of the same shape.
+// What embedding costs: a call into a runtime (Evaluate, Call, RunText, a
+// variable, a runtime made and run once), each beside the same call through
+// Lua 5.4's C API in the same run where Lua's development files were found
+// (lua_peer.cpp), and a host word against a built-in word of the same shape.
 //
 // Each figure is the median of several rounds, each round timing many calls,
 // so a busy machine shows in the spread rather than in one figure. Build the
 // target vorn_embed_bench (Release) and run it; --quick runs fewer rounds.
 #include <vorn/vorn.hpp>
+
+#ifdef VORN_BENCH_LUA
+#include "lua_peer.hpp"
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -26,7 +32,7 @@ struct TFigure {
 // Nanoseconds per call of `work`, which makes `calls` calls.
 template <class Work> TFigure Measure(int rounds, long calls, Work&& work) {
   std::vector<double> perCall;
-  work(); // warm: the worker thread, compiled code, caches
+  work(); // warm: compiled code, side stacks, caches
   for (int round = 0; round < rounds; ++round) {
     auto start = Clock::now();
     work();
@@ -62,13 +68,39 @@ int main(int argc, char** argv) {
 
   vorn::Runtime runtime{vorn::Runtime::OutputCallback()};
   const vorn::Value sum = vorn::Value::Block("1 2 +");
-  Report("Evaluate of { 1 2 + }",
-         Measure(rounds, calls,
-                 [&] {
-                   for (long i = 0; i < calls; ++i)
-                     runtime.Evaluate(sum);
-                 }),
-         "us");
+  const vorn::Value add = vorn::Value::Block("+");
+  TFigure evaluate = Measure(rounds, calls, [&] {
+    for (long i = 0; i < calls; ++i)
+      runtime.Evaluate(sum);
+  });
+  TFigure call = Measure(rounds, calls, [&] {
+    for (long i = 0; i < calls; ++i)
+      runtime.Call(add, {1, 2});
+  });
+  const long made = calls / 10;
+  TFigure makeAndRun = Measure(rounds, made, [&] {
+    for (long i = 0; i < made; ++i) {
+      vorn::Runtime once{vorn::Runtime::OutputCallback()};
+      once.RunText("1 2 +");
+    }
+  });
+  Report("Evaluate of { 1 2 + }", evaluate);
+  Report("Call of { + } with arguments 1 and 2", call);
+  Report("a runtime made, RunText(\"1 2 +\"), gone", makeAndRun, "us");
+#ifdef VORN_BENCH_LUA
+  TLuaPeer lua;
+  TFigure chunk = Measure(rounds, calls, [&] { lua.RunChunk(calls); });
+  TFigure adder = Measure(rounds, calls, [&] { lua.CallWithTwo(calls); });
+  TFigure state = Measure(rounds, made, [&] { TLuaPeer::MakeRunClose(made); });
+  Report("Lua: lua_pcall of \"return 1 + 2\"", chunk);
+  Report("Lua: lua_pcall of a function, arguments 1, 2", adder);
+  Report("Lua: luaL_newstate, luaL_dostring, lua_close", state, "us");
+  std::printf("ratios to Lua: Evaluate %.2f, Call %.2f, runtime made and run once %.2f\n\n",
+              evaluate.Median / chunk.Median, call.Median / adder.Median,
+              makeAndRun.Median / state.Median);
+#else
+  std::printf("(Lua 5.4's development files were not found: no figures beside Lua)\n\n");
+#endif
   Report("RunText of \"1 2 +\"",
          Measure(rounds, calls,
                  [&] {
@@ -76,22 +108,28 @@ int main(int argc, char** argv) {
                      runtime.RunText("1 2 +");
                  }),
          "us");
-  const vorn::Value add = vorn::Value::Block("+");
-  Report("Call of { + } with arguments 1 and 2",
-         Measure(rounds, calls,
+  // A stored handler of 10 KB: its code is compiled once, at the first
+  // call, and kept with the variable's text.
+  std::string handler = "handler { ";
+  for (int i = 0; handler.size() < 10000; ++i)
+    handler += "x x $ " + std::to_string(i % 10) + " + = ; ";
+  runtime.RunText(handler + "} = ; x 0 = ;");
+  const long handled = calls / 10;
+  Report("CallVariable of a 10 KB handler",
+         Measure(rounds, handled,
                  [&] {
-                   for (long i = 0; i < calls; ++i)
-                     runtime.Call(add, {1, 2});
+                   for (long i = 0; i < handled; ++i)
+                     runtime.CallVariable("handler");
                  }),
          "us");
-  // The same from code already on the worker (a host word): the run alone,
-  // without the hand-over to the worker and back.
-  runtime.DefineWord("evaluate_many", 0, 0, [&](vorn::WordCall& call) {
+  // The same from a host word: a nested run, without what an outermost
+  // call sets up.
+  runtime.DefineWord("evaluate_many", 0, 0, [&](vorn::WordCall& word) {
     for (long i = 0; i < calls; ++i)
-      call.GetRuntime().Evaluate(sum);
+      word.GetRuntime().Evaluate(sum);
   });
-  Report("Evaluate of { 1 2 + } on the worker itself",
-         Measure(rounds, calls, [&] { runtime.RunText("evaluate_many"); }), "us");
+  Report("Evaluate of { 1 2 + } from a host word",
+         Measure(rounds, calls, [&] { runtime.RunText("evaluate_many"); }));
   Report("SetVariable + GetVariable", Measure(rounds, calls * 10, [&] {
            for (long i = 0; i < calls * 10; ++i)
              runtime.SetVariable("n", runtime.GetVariable("n").AsInt() + 1);

@@ -20,14 +20,13 @@
 // line feeds. Output is buffered and handed over in chunks of any size, at
 // the latest when the run returns (or at Flush).
 //
-// Threads: a run needs a native stack far larger than a usual thread has,
-// because a nested block may be a nested call. Each runtime therefore has
-// one worker thread with a large stack, made at its first run and kept until
-// the runtime goes; every run takes place there while the calling thread
-// waits. The output callback and every host word are called on that worker
-// thread, always. Use a runtime from one thread at a time (a second thread
+// Threads: a run takes place on the thread that asks for it, and so do the
+// output callback, the error sink and every host word it calls. A nested
+// block may be a nested native call: a run that nests deeper than the
+// calling thread's stack allows goes on, in place, on a side stack the
+// runtime keeps. Use a runtime from one thread at a time (a second thread
 // that calls in while a run goes on gets std::logic_error); Interrupt is the
-// one call any thread may make at any time. Code that runs on the worker (a
+// one call any thread may make at any time. Code that runs inside a run (a
 // host word, the output callback) may call the runtime again: that is a
 // nested run, counted against the nesting bound. Separate runtimes are
 // independent.
@@ -80,6 +79,30 @@ VORN_API const char* LibraryVersionText() noexcept;
 // What a value is. The numbers are the language's own kind tags.
 enum class Kind : int32_t { Null = 0, Int = 1, Float = 2, String = 3, Block = 4 };
 
+// A type of host object (see Value::Object): its objects' conversions, each
+// given the object's pointer. Where the language converts a value (the
+// arithmetic, comparison and conversion words, ".", conditions, names, "!"
+// for its text), an object converts through these; a conversion left null
+// converts as the default value does (0, 0.0, "nullpo"). They must not
+// throw (what one throws is taken for the default value's conversion) nor
+// run code of the runtime whose script is converting (such a call throws
+// std::logic_error). The type's address is its tag: define each type once,
+// as an object that outlives every value of it.
+struct ObjectType {
+  const char* Name = "";
+  int32_t (*AsInt)(const void* object) = nullptr;
+  double (*AsFloat)(const void* object) = nullptr;
+  std::string (*AsString)(const void* object) = nullptr;
+};
+
+namespace detail {
+// The library's box around a host object, shared by every value holding
+// it.
+struct ObjectBox;
+VORN_API void RetainObject(ObjectBox* box) noexcept;
+VORN_API void ReleaseObject(ObjectBox* box) noexcept;
+} // namespace detail
+
 namespace detail {
 // Character types hold text in C++, not numbers: they convert to no Value,
 // so that 'a' is never quietly the integer 97. (signed char and unsigned
@@ -120,7 +143,8 @@ template <class Integer> int32_t CheckedInt(Integer value) {
 // number gives 0, the default value gives 0, 0.0 and "nullpo", floating
 // numbers are written with six significant digits. A block is code, and the
 // language converts it by running it; a Value never runs anything, so a block
-// gives 0, 0.0 and its own source text here. Runtime::Evaluate runs it.
+// gives 0, 0.0 and its own source text here. Runtime::Evaluate runs it. A
+// host object converts through its type.
 class VORN_API Value {
 public:
   // The default value, which stands for nothing.
@@ -145,9 +169,58 @@ public:
   Value(std::nullptr_t) = delete;
   // A code block with the given source: the text between its braces.
   static Value Block(std::string_view source);
+  // A host object: `pointer`, of `type`, which `destroy` (if not null) is
+  // given once the last value holding it goes, on whatever thread drops it
+  // last. Scripts store, pass and give back such a value as any other, and
+  // cannot make one. Its kind is the default value's (Kind::Null) for every
+  // word that asks a kind; where a word converts it, it converts through
+  // `type`. If the box cannot be made, `destroy` is given the pointer and
+  // std::bad_alloc thrown.
+  static Value Object(const ObjectType& type, void* pointer, void (*destroy)(void*));
+  // The same for an object the value owns, deleted with the last value.
+  template <class T> static Value Object(const ObjectType& type, std::unique_ptr<T> object) {
+    return Object(type, object.release(), [](void* pointer) { delete static_cast<T*>(pointer); });
+  }
 
   Kind GetKind() const noexcept { return kind_; }
-  bool IsNull() const noexcept { return kind_ == Kind::Null; }
+  // The default value, which stands for nothing (a host object is
+  // something).
+  bool IsNull() const noexcept { return kind_ == Kind::Null && !object_; }
+  bool IsObject() const noexcept { return object_ != nullptr; }
+  // A host object's type, or null for any other value.
+  const ObjectType* GetObjectType() const noexcept;
+  // A host object's pointer when it is of `type`, else null (whatever it
+  // is): a host word cannot mistake one type of object for another.
+  void* ObjectOf(const ObjectType& type) const noexcept;
+  template <class T> T* ObjectOf(const ObjectType& type) const noexcept {
+    return static_cast<T*>(ObjectOf(type));
+  }
+
+  Value(const Value& other)
+      : kind_(other.kind_), int_(other.int_), float_(other.float_), text_(other.text_),
+        object_(other.object_) {
+    if (object_) detail::RetainObject(object_);
+  }
+  Value(Value&& other) noexcept
+      : kind_(other.kind_), int_(other.int_), float_(other.float_), text_(std::move(other.text_)),
+        object_(other.object_) {
+    other.object_ = nullptr;
+  }
+  Value& operator=(const Value& other) {
+    if (this != &other) *this = Value(other);
+    return *this;
+  }
+  Value& operator=(Value&& other) noexcept {
+    kind_ = other.kind_;
+    int_ = other.int_;
+    float_ = other.float_;
+    text_ = std::move(other.text_);
+    std::swap(object_, other.object_);
+    return *this;
+  }
+  ~Value() {
+    if (object_) detail::ReleaseObject(object_);
+  }
 
   int32_t AsInt() const noexcept;
   double AsFloat() const noexcept;
@@ -155,17 +228,21 @@ public:
   // The bytes of a string or the source of a block; empty for other kinds.
   const std::string& Text() const noexcept { return text_; }
 
-  // Same kind and same payload (floating numbers compare as numbers).
+  // Same kind and same payload (floating numbers compare as numbers); host
+  // objects are equal when they are the same object.
   friend bool operator==(const Value& a, const Value& b) noexcept {
-    return a.kind_ == b.kind_ && a.int_ == b.int_ && a.float_ == b.float_ && a.text_ == b.text_;
+    return a.kind_ == b.kind_ && a.int_ == b.int_ && a.float_ == b.float_ && a.text_ == b.text_ &&
+           a.object_ == b.object_;
   }
   friend bool operator!=(const Value& a, const Value& b) noexcept { return !(a == b); }
 
 private:
+  friend struct ValueAccess;
   Kind kind_ = Kind::Null;
   int32_t int_ = 0;
   double float_ = 0.0;
   std::string text_;
+  detail::ObjectBox* object_ = nullptr; // a host object's, with kind Null
 };
 
 // What ended a run.
@@ -178,6 +255,7 @@ enum class Ending : int32_t {
   OutOfMemory,    // memory (or the runtime's memory cap) ran out: stopped
   Interrupted,    // Interrupt() stopped the runtime
   BudgetSpent,    // the run allowance of SetRunBudget was used up: stopped
+  NotDefined,     // CallVariable of a name that holds nothing: nothing ran
 };
 // "Finished", "TokenError", ... as spelled above.
 VORN_API const char* EndingName(Ending ending) noexcept;
@@ -185,8 +263,10 @@ VORN_API const char* EndingName(Ending ending) noexcept;
 // Where an error took place.
 struct Location {
   bool Known = false;
-  // In the script the host ran (RunText, RunFile, Run): its name; otherwise
-  // "block" for code of another text (a block value, a string run as code),
+  // In the script the host ran (RunText, RunFile, Run): its name; in the
+  // script of a run that a host word asked for: the name that run was given
+  // (its first bytes in Code); otherwise "block" for code of another text (a
+  // block value, a string run as code, a string built while the script ran),
   // whose first bytes are in Code.
   std::string Text;
   std::string Code;
@@ -205,6 +285,12 @@ struct Error {
   // "MathError: Devide by zero", "HostError: open: no such file", ...
   std::string Message;
   Location Where;
+  // The runs that led to it, innermost first, each placed where its code
+  // was written: the blocks around Where, every block or text run by "!",
+  // "if", "?" or "while" (and the blocks around it there), and the scripts
+  // that host words ran. At most 16; a run nested inside a word (a block
+  // operand it converts) shows only through the runs it starts itself.
+  std::vector<Location> Chain;
 };
 
 // What a run did, apart from its output.
@@ -450,9 +536,16 @@ public:
   // with `arguments` on the new run's stack, first argument lowest, and
   // returns what it did; its result is the top of its stack, a block
   // included.
-  RunResult Call(const Value& code, const std::vector<Value>& arguments = {});
-  // Calls the value of a variable the same way.
-  RunResult CallVariable(std::string_view name, const std::vector<Value>& arguments = {});
+  RunResult Call(const Value& code, std::initializer_list<Value> arguments = {});
+  RunResult Call(const Value& code, const std::vector<Value>& arguments);
+  // Calls the value of a variable the same way. A variable that holds
+  // nothing (never set, or the default value) is an error the host sees:
+  // Ending::NotDefined, with the message "NameError: <name> is not
+  // defined" in Reason (nothing runs and nothing is written). The code
+  // stored in the variable is compiled once, however long, and kept while
+  // the variable holds it.
+  RunResult CallVariable(std::string_view name, std::initializer_list<Value> arguments = {});
+  RunResult CallVariable(std::string_view name, const std::vector<Value>& arguments);
 
   // --- Variables ---
 
@@ -461,6 +554,30 @@ public:
   // Sets a variable, as the word "=" does. Integers, floating numbers and
   // strings convert to a Value implicitly: SetVariable("n", 5).
   void SetVariable(std::string_view name, const Value& value);
+  // Whether a variable holds something. The default value stands for
+  // nothing: a name never set holds it, and so does one set to it (by the
+  // host or a script, or deleted); a script tells them apart no more.
+  bool HasVariable(std::string_view name) const;
+  // The names of the variables that hold something, in name order (bytes
+  // compared as unsigned, a name before every longer one it begins).
+  std::vector<std::string> VariableNames() const;
+  // Makes a variable hold nothing, as if it had never been set; whether it
+  // held something.
+  bool DeleteVariable(std::string_view name);
+
+  // --- Sandboxing ---
+
+  // Withholds built-in words from this runtime's scripts: each of `words`,
+  // a keyword of the language, is from then on a word like any other, which
+  // scripts push as a string, or a word the host defines by that name
+  // (DefineWord takes it then). Withhold({"print", "println"}) leaves
+  // scripts no way to write. Code compiled before is compiled again. The
+  // empty word, which ends a text, and any word that is no keyword give
+  // std::invalid_argument, and nothing is withheld. Between runs.
+  void Withhold(std::initializer_list<std::string_view> words);
+  // Gives every withheld word back: it reads as its keyword again, before
+  // any host word of its name.
+  void WithholdNone();
 
   // --- Host words ---
 
@@ -522,13 +639,12 @@ public:
   void SetRunBudget(uint64_t runs);
   // Runs nested deeper than `depth` stop the runtime with
   // Ending::NestingTooDeep (the top-level run is depth 0; host code that runs
-  // code counts one level). The default and the most is 1000000; a lower
-  // bound set before the first run also reserves less stack.
+  // code counts one level). The default and the most is 1000000; the side
+  // stacks a deep run grows onto are reserved for what is left of it.
   void SetMaxNesting(size_t depth);
   // Caps the memory the runtime's values hold: texts, the stacks of its
-  // runs, its variables (not the compiled code, nor the worker's native
-  // stack). A run that would take more stops the runtime with
-  // Ending::OutOfMemory and the message line of running out of memory;
+  // runs, its variables (not the compiled code, nor the native stacks). A run that would take more
+  // stops the runtime with Ending::OutOfMemory and the message line of running out of memory;
   // SetVariable past the cap throws std::bad_alloc. kNoCap (the default)
   // lifts it.
   static constexpr size_t kNoCap = std::numeric_limits<size_t>::max();
@@ -544,6 +660,18 @@ public:
   // Host words stay defined.
   void Restart(bool keepVariables = true);
 
+  // --- Errors ---
+
+  // Receives every error message a run writes (its nested runs' included),
+  // with its place and the chain of runs that led to it, as soon as the
+  // place is known (a stop: as it happens), on the thread of the run.
+  using ErrorSink = std::function<void(const Error& error)>;
+  // Sends error messages to `sink` instead of the output (or, with
+  // `alsoToOutput`, as well); RunResult reports them as ever. An empty sink
+  // gives them back to the output alone, the default. If the sink throws,
+  // the run goes on, and the exception comes out of the call that ran it.
+  void SetErrorSink(ErrorSink sink, bool alsoToOutput = false);
+
   // --- Output ---
 
   // Sends line feeds as they are instead of as CR LF.
@@ -556,6 +684,9 @@ public:
   struct State;
 
 private:
+  RunResult CallWith(const Value& code, const Value* arguments, size_t count);
+  RunResult CallVariableWith(std::string_view name, const Value* arguments, size_t count);
+
   // Takes `function` over (it is destroyed by `destroy`, also when the
   // definition is refused).
   void DefineTypedWord(std::string_view name, const detail::WordSignature& signature,

@@ -31,8 +31,11 @@ bool TVornHostWords::Define(TVornHostWord word) {
   return true;
 }
 
-bool IsHostWordName(std::string_view name) {
-  if (name.empty() || KeywordOf(name) != TVornWord::None) return false;
+bool IsHostWordName(std::string_view name, uint64_t withheld) {
+  if (name.empty()) return false;
+  TVornWord keyword = KeywordOf(name);
+  if (keyword != TVornWord::None && !((withheld >> static_cast<unsigned>(keyword)) & 1))
+    return false;
   TVornScanner scanner(name);
   TVornScannedToken token;
   if (scanner.Next(token) != tkWord || scanner.Bytes(token) != name) return false;

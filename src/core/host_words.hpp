@@ -200,8 +200,9 @@ inline void TVornHostCall::FillResults() {
 }
 
 // Whether `name` can name a host word: one word of the language's text that
-// is none of its keywords.
-bool IsHostWordName(std::string_view name);
+// is none of its keywords, but those `withheld` (bit i for the word of id
+// i, as TVornRuntime::WithheldWords).
+bool IsHostWordName(std::string_view name, uint64_t withheld = 0);
 
 // The message of what a word threw (while handling that exception).
 std::string HostExceptionMessage();

@@ -22,18 +22,18 @@ void TVornRuntime::LogStop(TVornMessage message) noexcept {
 
 void TVornRuntime::StopForNesting() {
   if (!StopBecause(TVornStop::Nesting)) return;
-  WriteMessage(Output, TVornMessage::NestingTooDeep);
+  if (MessagesToOutput) WriteMessage(Output, TVornMessage::NestingTooDeep);
   LogStop(TVornMessage::NestingTooDeep);
 }
 
 void TVornRuntime::StopForMemory() {
   if (!StopBecause(TVornStop::Memory)) return;
-  WriteMessage(Output, TVornMessage::OutOfMemory);
+  if (MessagesToOutput) WriteMessage(Output, TVornMessage::OutOfMemory);
   LogStop(TVornMessage::OutOfMemory);
 }
 
 void TVornRuntime::ReportError(TVornMessage message, std::string_view detail) {
-  WriteMessage(Output, message, detail);
+  if (MessagesToOutput) WriteMessage(Output, message, detail);
   if (Log) Log->Add(message, detail, Depth);
 }
 

@@ -186,6 +186,13 @@ public:
   uint64_t HostWordsGeneration = 0;
   // Where a host's run records its errors, or none.
   TVornRunLog* Log = nullptr;
+  // Whether the messages of errors and stops go to the output (a host may
+  // take them through its log alone).
+  bool MessagesToOutput = true;
+  // Keywords a host withheld from this runtime's scripts, bit i for the word
+  // of id i: such a word reads as any word that is no keyword (the readings
+  // test this right after they look a word up).
+  uint64_t WithheldWords = 0;
   // Told of every token the plain reading is about to run, or none (see
   // engine/interpreter.hpp); the compiled engine never looks at it.
   const TVornTokenWatch* TokenWatch = nullptr;

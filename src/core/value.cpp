@@ -1,6 +1,7 @@
 // Conversions of values between kinds.
 #include "core/value.hpp"
 
+#include "core/host_object.hpp"
 #include "core/numbers.hpp"
 
 #include <cstring>
@@ -62,6 +63,7 @@ int FormatPlain(const TVornObject& value, char* out) noexcept {
 
 TVornText PlainAsString(const TVornObject& value) {
   if (value.Kind == vkString || value.Kind == vkBlock) return value.Text;
+  if (value.Kind == vkNull && value.Text.Rep()) return HostObjectAsString(value);
   char digits[kNumberTextSize];
   return TVornText::Made(std::string_view(digits, size_t(FormatPlain(value, digits))));
 }

@@ -84,6 +84,11 @@ struct TVornObject {
 int32_t StringAsInt(const TVornText& text) noexcept;
 double StringAsFloat(const TVornText& text) noexcept;
 
+// The conversions of a value of the default value's kind that holds a host
+// object (see core/host_object): a value of that kind with a text.
+int32_t HostObjectAsInt(const TVornObject& value) noexcept;
+double HostObjectAsFloat(const TVornObject& value) noexcept;
+
 // Conversions of values that are not blocks; `value.Kind` must not be vkBlock.
 // Inline: the words convert numbers and literals in every step of a loop.
 // An integer, by far the most common, is tested for before the switch: a
@@ -94,7 +99,8 @@ inline int32_t PlainAsInt(const TVornObject& value) noexcept {
   switch (value.Kind) {
   case vkFloat: return TruncateToInt(value.FloatValue);
   case vkString: return StringAsInt(value.Text);
-  default: return 0;
+  // (The default value's kind, last: a host object is one with a text.)
+  default: return value.Kind == vkNull && value.Text.Rep() ? HostObjectAsInt(value) : 0;
   }
 }
 inline TVornExtended PlainAsFloat(const TVornObject& value) noexcept {
@@ -102,7 +108,8 @@ inline TVornExtended PlainAsFloat(const TVornObject& value) noexcept {
   case vkInt: return TVornExtended(value.IntValue);
   case vkFloat: return TVornExtended(value.FloatValue);
   case vkString: return TVornExtended(StringAsFloat(value.Text));
-  default: return TVornExtended(0.0);
+  default:
+    return TVornExtended(value.Kind == vkNull && value.Text.Rep() ? HostObjectAsFloat(value) : 0.0);
   }
 }
 TVornText PlainAsString(const TVornObject& value);

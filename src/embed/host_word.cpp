@@ -21,7 +21,7 @@ void Define(Runtime::State& state, TVornHostWord word) {
   const std::string name = word.Name;
   if (state.busy.load(std::memory_order_acquire))
     throw std::logic_error("vorn::Runtime::DefineWord: a run goes on");
-  if (!IsHostWordName(name))
+  if (!IsHostWordName(name, state.runtime.WithheldWords))
     throw std::invalid_argument("vorn::Runtime::DefineWord: \"" + name +
                                 "\" is a keyword or not one word");
   const bool isNew = state.words.Find(name) < 0;

@@ -1,6 +1,8 @@
 // Moving values between Value and TVornObject.
 #include "embed/object_bridge.hpp"
 
+#include "core/host_object.hpp"
+
 #include <string>
 
 namespace vorn::embed {
@@ -12,7 +14,9 @@ TVornObject ToObject(const Value& value) {
   case Kind::Float: return TVornObject(static_cast<float>(value.AsFloat()));
   case Kind::String: return TVornObject(TVornText(value.Text()));
   case Kind::Block: return TVornObject(vkBlock, TVornText(value.Text()));
-  case Kind::Null: break;
+  case Kind::Null:
+    if (detail::ObjectBox* box = ValueAccess::Box(value)) return HostObjectValue(box);
+    break;
   }
   return TVornObject();
 }
@@ -23,6 +27,9 @@ Value FromObject(const TVornObject& object) {
   case vkFloat: return Value(object.FloatValue);
   case vkString: return Value(object.Text.View());
   case vkBlock: return Value::Block(object.Text.View());
+  case vkNull:
+    if (detail::ObjectBox* box = ObjectBoxOf(object)) return ValueAccess::Holding(box);
+    return Value();
   default: return Value();
   }
 }

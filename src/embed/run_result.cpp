@@ -17,6 +17,7 @@ const char* EndingName(Ending ending) noexcept {
   case Ending::OutOfMemory: return "OutOfMemory";
   case Ending::Interrupted: return "Interrupted";
   case Ending::BudgetSpent: return "BudgetSpent";
+  case Ending::NotDefined: return "NotDefined";
   }
   return "Unknown";
 }
@@ -58,26 +59,35 @@ void PlaceIn(std::string_view text, Location& where) {
   where.Column = where.Offset - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
 }
 
+Location LocationOf(const TVornRunPlace& place, std::string_view script, std::string_view name) {
+  Location where;
+  where.Known = true;
+  where.Offset = place.Offset;
+  if (place.InScript) {
+    where.Text = std::string(name);
+    PlaceIn(script, where);
+  } else {
+    where.Text = place.Name.empty() ? "block" : place.Name;
+    where.Code = place.Code;
+    PlaceIn(where.Code, where);
+  }
+  return where;
+}
+
+} // namespace
+
 Error ErrorOf(const TVornErrorRecord& record, std::string_view script, std::string_view name) {
   Error error;
   error.Kind = EndingOf(record.Message);
   error.Message = MessageLine(record.Message, record.Detail);
-  Location& where = error.Where;
   if (!record.HasSite) return error;
-  where.Known = true;
-  where.Offset = record.Offset;
-  if (record.InScript) {
-    where.Text = std::string(name);
-    PlaceIn(script, where);
-  } else {
-    where.Text = "block";
-    where.Code = record.Code;
-    PlaceIn(record.Code, where);
-  }
+  error.Where =
+      LocationOf({record.InScript, record.Offset, record.Code, record.Name}, script, name);
+  error.Chain.reserve(record.Chain.size());
+  for (const TVornRunPlace& place : record.Chain)
+    error.Chain.push_back(LocationOf(place, script, name));
   return error;
 }
-
-} // namespace
 
 void FillRunResult(RunResult& result, const TVornRunLog& log, TVornStop stop,
                    std::string_view script, std::string_view name) {

@@ -9,9 +9,14 @@
 
 namespace vorn::embed {
 
-// `script` and `name`: the text the host ran and its name (an empty script
-// for calls of code, whose errors all lie in other texts).
+// Fills `result`, a RunResult as made. `script` and `name`: the text the
+// host ran and its name (an empty script for calls of code, whose errors
+// all lie in other texts).
 void FillRunResult(RunResult& result, const TVornRunLog& log, TVornStop stop,
                    std::string_view script, std::string_view name);
+
+// One error as the host reads it, placed as the log of the run `script`
+// (named `name`) placed it.
+Error ErrorOf(const TVornErrorRecord& record, std::string_view script, std::string_view name);
 
 } // namespace vorn::embed

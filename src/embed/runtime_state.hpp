@@ -4,14 +4,15 @@
 
 #include "core/host_words.hpp"
 #include "core/memory_account.hpp"
+#include "core/native_stack.hpp"
 #include "core/runtime.hpp"
-#include "embed/worker.hpp"
 #include "vorn/vorn.hpp"
 
 #include <atomic>
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <thread>
 
 // Not part of the library's interface, though the class it belongs to is.
 #if defined(__GNUC__) && !defined(_WIN32)
@@ -46,13 +47,26 @@ struct VORN_INTERNAL Runtime::State {
   std::exception_ptr outputFailure;
   TVornHostWords words;
   TVornRuntime runtime;
-  // Declared after the runtime: the worker ends before the runtime goes.
-  embed::TWorker worker{runtime};
-  // A run asked for by the host is in progress (on the worker).
+  // Where its nested runs go on when the calling thread's stack runs low.
+  TVornSideStacks sideStacks;
+  // A run asked for by the host is in progress, on the thread `runner`.
   std::atomic<bool> busy{false};
+  std::atomic<std::thread::id> runner{};
+  // Whether the caller is code called from inside a run on its own thread
+  // (a host word, the output callback): its calls are nested runs.
+  bool OnRunThread() const noexcept {
+    return busy.load(std::memory_order_acquire) &&
+           runner.load(std::memory_order_relaxed) == std::this_thread::get_id();
+  }
   uint64_t budget = Runtime::kNoBudget;
   TVornMemoryAccount memory;
+  Runtime::ErrorSink errorSink;
+  // The last run the host asked for (see KeepAsLastRun): made from the
+  // three below when LastRun first asks, while lastRunPending.
   RunResult lastRun;
+  bool lastRunPending = false;
+  TVornObject lastTop;
+  int32_t lastStatus = 0;
   Value result;
 };
 

@@ -4,8 +4,10 @@
 // interpreter, so a Value converts exactly as the same value in a script.
 #include "vorn/vorn.hpp"
 
+#include "core/host_object.hpp"
 #include "core/numbers.hpp"
 #include "core/value.hpp"
+#include "embed/object_bridge.hpp"
 
 #include <utility>
 
@@ -27,12 +29,27 @@ Value Value::Block(std::string_view source) {
   return block;
 }
 
+Value Value::Object(const ObjectType& type, void* pointer, void (*destroy)(void*)) {
+  detail::ObjectBox* box = MakeObjectBox(type, pointer, destroy);
+  Value value = ValueAccess::Holding(box);
+  detail::ReleaseObject(box); // the value's reference is the one left
+  return value;
+}
+
+const ObjectType* Value::GetObjectType() const noexcept {
+  return object_ ? object_->Type : nullptr;
+}
+
+void* Value::ObjectOf(const ObjectType& type) const noexcept {
+  return object_ && object_->Type == &type ? object_->Pointer : nullptr;
+}
+
 int32_t Value::AsInt() const noexcept {
   switch (kind_) {
   case Kind::Int: return int_;
   case Kind::Float: return TruncateToInt(float_);
   case Kind::String: return ReadInt(text_);
-  default: return 0;
+  default: return object_ ? ObjectAsInt(object_) : 0;
   }
 }
 
@@ -41,7 +58,7 @@ double Value::AsFloat() const noexcept {
   case Kind::Int: return int_;
   case Kind::Float: return float_;
   case Kind::String: return ReadFloat(text_);
-  default: return 0.0;
+  default: return object_ ? ObjectAsFloat(object_) : 0.0;
   }
 }
 
@@ -52,7 +69,9 @@ std::string Value::AsString() const {
   case Kind::Float: return std::string(digits, size_t(WriteFloat(float_, digits)));
   case Kind::String:
   case Kind::Block: return text_;
-  case Kind::Null: break;
+  case Kind::Null:
+    if (object_) return ObjectAsString(object_);
+    break;
   }
   return std::string(kNullText);
 }

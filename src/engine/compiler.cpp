@@ -355,7 +355,8 @@ void TVornCompiler::NoteHeldBack(const TLevel& level, size_t op, size_t below, b
   case tkWord: break;
   }
   TVornWord word = KeywordOf(bytes);
-  if (word == TVornWord::None) {
+  // A keyword the host withheld is a word like any other.
+  if (word == TVornWord::None || ((runtime_.WithheldWords >> static_cast<unsigned>(word)) & 1)) {
     int32_t host = runtime_.HostWords ? runtime_.HostWords->Find(bytes) : -1;
     if (host >= 0) {
       HostWord(level, host);
@@ -684,7 +685,10 @@ bool TVornCompiler::CanInline(const TVornObject& code) const {
   if (depth_ >= kMaxInlineDepth || program_->Scopes.size() >= kMaxScopes) return false;
   // Under a host's allowance every run starts where it is counted.
   if (runtime_.CountsRuns()) return false;
-  if (code.Kind == vkString || code.Kind == vkBlock) return code.Text.size() <= kMaxInlineBytes;
+  // A string is no part of this program's text, in which its ops' errors
+  // are placed: it runs as the text of its own that it is.
+  if (code.Kind == vkString) return false;
+  if (code.Kind == vkBlock) return code.Text.size() <= kMaxInlineBytes;
   return true;
 }
 

@@ -51,6 +51,7 @@ bool TVornInterpreter::Step(TokenKind kind) {
   case tkWord: break;
   }
   TVornWord word = KeywordOf(Token.View());
+  if ((Runtime.WithheldWords >> static_cast<unsigned>(word)) & 1) word = TVornWord::None;
   switch (word) {
   case TVornWord::None: return PlainWord();
   case TVornWord::Clear: Stack.clear(); return true;

@@ -4,6 +4,7 @@
 #include "engine/engine.hpp"
 
 #include "core/limits.hpp"
+#include "core/native_stack.hpp"
 #include "engine/compiler.hpp"
 
 #include <memory>
@@ -129,11 +130,19 @@ bool RunsAsScript(const TVornText& text) {
   return rep && !rep->Code && text.size() > kKeepCodeBytes && rep->Runs == 0;
 }
 
+namespace {
+
+// A nested run CanStartRun refused (out of line: RunNested's own frame is one
+// of every level of native recursion, and stays small).
+[[gnu::noinline]] TVornObject RunNestedElsewhere(TVornRuntime& runtime, const TVornText& code) {
+  return StartRunElsewhere(runtime, [&] { return RunNested(runtime, code); });
+}
+
+} // namespace
+
 TVornObject RunNested(TVornRuntime& runtime, const TVornText& code) {
-  if (!runtime.CanStartRun()) {
-    runtime.RefuseRun(); // says nothing when the runtime already stops
-    return TVornObject();
-  }
+  if (!runtime.CanStartRun()) [[unlikely]]
+    return RunNestedElsewhere(runtime, code);
   TVornValueStack& stack = runtime.Stack;
   size_t base = stack.Size();
   ++runtime.Depth;

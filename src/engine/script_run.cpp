@@ -2,11 +2,13 @@
 #include "engine/script_run.hpp"
 
 #include "core/limits.hpp"
+#include "core/native_stack.hpp"
 #include "engine/compiler.hpp"
 #include "engine/engine.hpp"
 #include "engine/interpreter.hpp"
 
 #include <cstdint>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -35,14 +37,18 @@ TVornObject RunScriptText(TVornRuntime& runtime, const TVornText& script) {
 namespace {
 
 TVornObject CompiledWithArguments(TVornRuntime& runtime, const TVornText& code,
-                                  std::vector<TVornObject>& arguments, bool keepCode) {
+                                  TVornObject* arguments, size_t count, bool keepCode) {
   TVornValueStack& stack = runtime.Stack;
   size_t base = stack.Size();
   try {
-    for (TVornObject& argument : arguments)
-      stack.Push(std::move(argument));
-    if (keepCode && !RunsAsScript(code)) {
-      if (const TVornProgram* kept = ProgramWithArguments(runtime, code, arguments.size())) {
+    for (size_t i = 0; i < count; ++i)
+      stack.Push(std::move(arguments[i]));
+    // A long text's first run keeps no code (see RunsAsScript): it is
+    // counted, so that the next run of it compiles the code it keeps.
+    if (keepCode && RunsAsScript(code)) {
+      ++code.Rep()->Runs;
+    } else if (keepCode) {
+      if (const TVornProgram* kept = ProgramWithArguments(runtime, code, count)) {
         RunOps(runtime, *kept, kept->Ops.data(), runtime.Frames.size(), base);
         return TakeRunResult(stack, base);
       }
@@ -51,7 +57,7 @@ TVornObject CompiledWithArguments(TVornRuntime& runtime, const TVornText& code,
     // that starts with an empty stack.
     // Near the nesting bound it counts each run it compiles in place.
     bool guarded = runtime.Depth + kMaxInlineDepth > runtime.MaxDepth;
-    TVornCompiler compiler(runtime, code, /*keptWithText=*/false, guarded, arguments.size());
+    TVornCompiler compiler(runtime, code, /*keptWithText=*/false, guarded, count);
     TVornProgram program;
     compiler.Compile(program, SIZE_MAX);
     RunOps(runtime, program, program.Ops.data(), runtime.Frames.size(), base);
@@ -61,25 +67,26 @@ TVornObject CompiledWithArguments(TVornRuntime& runtime, const TVornText& code,
   return TakeRunResult(stack, base);
 }
 
-TVornObject ReadWithArguments(TVornRuntime& runtime, const TVornText& code,
-                              std::vector<TVornObject>& arguments) {
+TVornObject ReadWithArguments(TVornRuntime& runtime, const TVornText& code, TVornObject* arguments,
+                              size_t count) {
   TVornInterpreter nested(runtime);
-  nested.Stack = std::move(arguments);
+  nested.Stack.assign(std::make_move_iterator(arguments),
+                      std::make_move_iterator(arguments + count));
   return nested.Execute(code);
 }
 
 } // namespace
 
-TVornObject RunWithArguments(TVornRuntime& runtime, const TVornText& code,
-                             std::vector<TVornObject> arguments, bool keepCode) {
+TVornObject RunWithArguments(TVornRuntime& runtime, const TVornText& code, TVornObject* arguments,
+                             size_t count, bool keepCode) {
   if (!runtime.CanStartRun()) {
-    runtime.RefuseRun(); // says nothing when the runtime already stops
-    return TVornObject();
+    return StartRunElsewhere(
+        runtime, [&] { return RunWithArguments(runtime, code, arguments, count, keepCode); });
   }
   ++runtime.Depth;
   TVornObject result = runtime.Reading == TVornReading::Reference
-                           ? ReadWithArguments(runtime, code, arguments)
-                           : CompiledWithArguments(runtime, code, arguments, keepCode);
+                           ? ReadWithArguments(runtime, code, arguments, count)
+                           : CompiledWithArguments(runtime, code, arguments, count, keepCode);
   --runtime.Depth;
   return result;
 }

@@ -65,6 +65,25 @@ StackRange CurrentThreadStack();
 // when no such thread could be made.
 bool RunOnThreadWithStack(size_t stackSize, void (*entry)(void*), void* argument);
 
+// A stack of its own for code that must go deeper than the stack it runs on
+// allows: reserved whole when made, its pages used only as deep as the code
+// goes, with a guard page below it. Code is called onto it in place, on the
+// calling thread (no thread is made or waited for), and the caller goes on
+// where it was when that code returns.
+struct SideStack;
+// A side stack of `size` bytes, or nullptr when none could be had.
+SideStack* MakeSideStack(size_t size);
+void FreeSideStack(SideStack* stack);
+// Its usable bytes: the range where it is known before it runs, else a Low
+// of 0 and its size (the range then shows from inside, see CallOnSideStack).
+StackRange SideStackRange(const SideStack* stack);
+// Calls `entry(argument)` with `stack` as its stack and returns when it
+// returns; `entry` must not throw (nothing unwinds from one stack onto the
+// other). A side stack runs one call at a time, and a call may call onto
+// another side stack in turn. False, without calling, when the switch could
+// not be made.
+bool CallOnSideStack(SideStack* stack, void (*entry)(void*), void* argument);
+
 // Whether `bytes` of address space could be had now: reserved for a moment
 // and given back, nothing touched. Under a limit on the address space (a
 // thread's stack counts whole against it) this tells what is left for data.

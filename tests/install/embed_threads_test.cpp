@@ -1,5 +1,5 @@
-// The worker thread, calls back into a runtime from code it runs, and the
-// output options.
+// Calls back into a runtime from code it runs, runtimes on several threads,
+// and the output options.
 #include "capturing_host.hpp"
 
 #include <gtest/gtest.h>
@@ -57,22 +57,6 @@ TEST(EmbedReentrancy, EndlessRunsFromTheCallbackStopInOrder) {
   self = &runtime;
   runtime.RunText("\"start\" println");
   EXPECT_EQ(heard.substr(0, 13), "start\r\nmore\r\n");
-}
-
-TEST(EmbedThreads, CallbackAndWordsRunOnOneWorkerThread) {
-  std::set<std::thread::id> seen;
-  Runtime runtime([&seen](std::string_view) { seen.insert(std::this_thread::get_id()); });
-  runtime.DefineWord("where", 0, 0,
-                     [&seen](WordCall&) { seen.insert(std::this_thread::get_id()); });
-  for (int i = 0; i < 3; ++i) {
-    runtime.RunText("where \"small\" println");
-    runtime.RunText(
-        "i 0 = ; { \"a long line of output to fill the buffer\" println i i $ 1 + = ; } "
-        "{ i $ 5000 < } while where");
-    runtime.Evaluate(Value::Block("where 1"));
-  }
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_NE(*seen.begin(), std::this_thread::get_id());
 }
 
 TEST(EmbedThreads, ASecondThreadCallingDuringARunGetsAClearError) {

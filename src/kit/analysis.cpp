@@ -6,6 +6,8 @@
 #include "kit/tokens.hpp"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace vorn::kit {
 
@@ -54,15 +56,18 @@ const TKitToken* TKitAnalysis::TokenAt(size_t offset) const {
 namespace {
 
 std::vector<TKitVariable> GroupByName(std::vector<TKitNamedSite> sites) {
-  std::sort(sites.begin(), sites.end(), [](const TKitNamedSite& a, const TKitNamedSite& b) {
-    return a.Name != b.Name ? a.Name < b.Name : a.Site.Name.Begin < b.Site.Name.Begin;
-  });
   std::vector<TKitVariable> variables;
+  std::unordered_map<std::string_view, size_t> index;
   for (TKitNamedSite& named : sites) {
-    if (variables.empty() || variables.back().Name != named.Name)
-      variables.push_back(TKitVariable{std::move(named.Name), {}});
-    variables.back().Sites.push_back(named.Site);
+    auto [found, added] = index.try_emplace(named.Name, variables.size());
+    if (added) variables.push_back(TKitVariable{named.Name, {}});
+    variables[found->second].Sites.push_back(named.Site);
   }
+  for (TKitVariable& variable : variables)
+    std::sort(variable.Sites.begin(), variable.Sites.end(),
+              [](const TKitSite& a, const TKitSite& b) { return a.Name.Begin < b.Name.Begin; });
+  std::sort(variables.begin(), variables.end(),
+            [](const TKitVariable& a, const TKitVariable& b) { return a.Name < b.Name; });
   return variables;
 }
 

@@ -7,13 +7,16 @@
 #include "core/text.hpp"
 #include "core/tokenizer.hpp"
 
-#include <algorithm>
 #include <string_view>
 
 namespace vorn::kit {
 
 namespace {
 
+// Reads the texts depth first, a scanner for each block that is open on
+// the way, so that the tokens come in the order of the text without a
+// sort, and no nesting is too deep (the scanners are on a list, not on the
+// native stack).
 class TTokenWalk {
 public:
   explicit TTokenWalk(const TKitSource& source)
@@ -22,13 +25,17 @@ public:
   std::vector<TKitToken> Walk();
 
 private:
+  // A text being read: the script, or a block's contents.
   struct TText {
-    size_t Begin;
-    size_t Length;
+    TVornScanner Scanner;
+    size_t Base;
+    size_t Size;
     bool InComment;
+    size_t CommentWords = 0; // the 0 and if after a comment block still to mark
   };
 
-  void WalkText(const TText& text);
+  // Reads the next token of the innermost text; false at its end.
+  bool Step(TText& text);
   // Whether the tokens after a block are the word 0 and the word if, which
   // make the block the language's comment.
   bool CommentFollows(TVornScanner scanner, size_t base) const;
@@ -39,7 +46,7 @@ private:
   // braces serves long blocks (see TVornScanner).
   TVornText owner_;
   std::string_view bytes_;
-  std::vector<TText> pending_;
+  std::vector<TText> open_;
   std::vector<TKitToken> tokens_;
 };
 
@@ -59,64 +66,58 @@ bool TTokenWalk::CommentFollows(TVornScanner scanner, size_t base) const {
   return scanner.Next(token) == tkWord && bytes_.substr(base + token.Begin, token.Length) == "if";
 }
 
-void TTokenWalk::WalkText(const TText& text) {
-  const size_t base = text.Begin;
-  const std::string_view view = bytes_.substr(text.Begin, text.Length);
-  TVornScanner scanner(view, &owner_);
-  size_t commentWords = 0; // the 0 and if after a comment block still to mark
-  for (;;) {
-    const size_t before = scanner.Position();
-    TVornScannedToken token;
-    const TokenKind kind = scanner.Next(token);
-    const size_t at = base + token.Begin;
-    const size_t viewEnd = base + view.size();
-    switch (kind) {
-    case tkError: {
-      // A string cut by a backslash that escapes nothing: it runs from its
-      // quote to the end of the text, where the run stops.
-      size_t quote = base + before;
-      while (quote < viewEnd && static_cast<unsigned char>(bytes_[quote]) <= 32)
-        ++quote;
-      Add(TKitTokenKind::String, quote, viewEnd, text.InComment).Closed = false;
-      return;
-    }
-    case tkString:
-    case tkBlock: {
-      const bool closed = token.Begin + token.Length < view.size();
-      const bool block = kind == tkBlock;
-      TKitToken& added = Add(block ? TKitTokenKind::Block : TKitTokenKind::String, at - 1,
-                             closed ? at + token.Length + 1 : viewEnd, text.InComment);
-      added.Closed = closed;
-      if (!block) continue;
-      const bool comment = !text.InComment && CommentFollows(scanner, base);
-      if (comment) {
-        added.Comment = TKitComment::Is;
-        commentWords = 2;
-      }
-      pending_.push_back(TText{at, token.Length, text.InComment || comment});
-      continue;
-    }
-    case tkWord: break;
-    }
-    if (token.Length == 0) return; // the end of the text
-    TKitToken& word = Add(TKitTokenKind::Word, at, at + token.Length, text.InComment);
-    word.Keyword = KeywordOf(bytes_.substr(at, token.Length));
-    if (commentWords > 0) {
-      word.Comment = TKitComment::Is;
-      --commentWords;
-    }
+bool TTokenWalk::Step(TText& text) {
+  const size_t base = text.Base;
+  const size_t end = base + text.Size;
+  const size_t before = text.Scanner.Position();
+  TVornScannedToken token;
+  const TokenKind kind = text.Scanner.Next(token);
+  const size_t at = base + token.Begin;
+  switch (kind) {
+  case tkError: {
+    // A string cut by a backslash that escapes nothing: it runs from its
+    // quote to the end of the text, where the run stops.
+    size_t quote = base + before;
+    while (quote < end && static_cast<unsigned char>(bytes_[quote]) <= 32)
+      ++quote;
+    Add(TKitTokenKind::String, quote, end, text.InComment).Closed = false;
+    return false;
   }
+  case tkString:
+  case tkBlock: {
+    const bool closed = token.Begin + token.Length < text.Size;
+    const bool block = kind == tkBlock;
+    TKitToken& added = Add(block ? TKitTokenKind::Block : TKitTokenKind::String, at - 1,
+                           closed ? at + token.Length + 1 : end, text.InComment);
+    added.Closed = closed;
+    if (!block) return true;
+    const bool comment = !text.InComment && CommentFollows(text.Scanner, base);
+    if (comment) {
+      added.Comment = TKitComment::Is;
+      text.CommentWords = 2;
+    }
+    const bool inComment = text.InComment || comment;
+    // `text` is not used after this: the list may move it.
+    open_.push_back(
+        TText{TVornScanner(bytes_.substr(at, token.Length), &owner_), at, token.Length, inComment});
+    return true;
+  }
+  case tkWord: break;
+  }
+  if (token.Length == 0) return false; // the end of the text
+  TKitToken& word = Add(TKitTokenKind::Word, at, at + token.Length, text.InComment);
+  word.Keyword = KeywordOf(bytes_.substr(at, token.Length));
+  if (text.CommentWords > 0) {
+    word.Comment = TKitComment::Is;
+    --text.CommentWords;
+  }
+  return true;
 }
 
 std::vector<TKitToken> TTokenWalk::Walk() {
-  pending_.push_back(TText{0, bytes_.size(), false});
-  while (!pending_.empty()) {
-    const TText text = pending_.back();
-    pending_.pop_back();
-    WalkText(text);
-  }
-  std::sort(tokens_.begin(), tokens_.end(),
-            [](const TKitToken& a, const TKitToken& b) { return a.Span.Begin < b.Span.Begin; });
+  open_.push_back(TText{TVornScanner(bytes_, &owner_), 0, bytes_.size(), false});
+  while (!open_.empty())
+    if (!Step(open_.back())) open_.pop_back();
   return std::move(tokens_);
 }
 

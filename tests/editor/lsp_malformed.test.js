@@ -89,6 +89,12 @@ describe('malformed input gets the protocol\'s errors and ends nothing', () => {
         position: { line: 0, character: 0 } })],
       [[1, invalidParams], [2, invalidParams], [3, invalidParams], [4, invalidParams],
         [5, invalidParams]]],
+    ['procedures nested a hundred thousand deep', [notify('textDocument/didOpen',
+    { textDocument: { ...textDocument, languageId: 'vorn', version: 1, text:
+      Array.from({ length: 100000 }, (_, i) => `p${i} { `).join('') + ' } ='.repeat(100000) } }),
+  request(1, 'textDocument/documentSymbol', { textDocument }),
+  request(2, 'textDocument/foldingRange', { textDocument }),
+  request(3, 'textDocument/semanticTokens/full', { textDocument })], []],
     ['a position past the text is its end', [open,
       request(1, 'textDocument/hover', { textDocument, position: { line: 99, character: 99 } }),
       request(2, 'textDocument/completion',

@@ -18,6 +18,15 @@ using vorn::kit::TKitToken;
 using vorn::kit::TKitTokenKind;
 using vorn::kit::TKitVariable;
 
+// "3-7" for the bytes from 3 to 7. (Appended piece by piece: adding a
+// literal before a temporary string makes g++ 12 warn falsely.)
+std::string Bytes(vorn::kit::TKitSpan span) {
+  std::string out = std::to_string(span.Begin);
+  out += '-';
+  out += std::to_string(span.End);
+  return out;
+}
+
 // "name: S@0-1 R@8-9 ..." for every variable, S a store and R a read, with
 // the bytes of the name; a store of a block adds the block's bytes.
 std::vector<std::string> Sites(std::string_view script) {
@@ -27,10 +36,12 @@ std::vector<std::string> Sites(std::string_view script) {
     std::string line = variable.Name + ":";
     for (const TKitSite& site : variable.Sites) {
       line += site.Kind == TKitSiteKind::Store ? " S@" : " R@";
-      line += std::to_string(site.Name.Begin) + "-" + std::to_string(site.Name.End);
-      if (site.Block)
-        line +=
-            "{" + std::to_string(site.Block->Begin) + "-" + std::to_string(site.Block->End) + "}";
+      line += Bytes(site.Name);
+      if (site.Block) {
+        line += '{';
+        line += Bytes(*site.Block);
+        line += '}';
+      }
     }
     out.push_back(line);
   }
@@ -74,7 +85,7 @@ std::vector<std::string> Tokens(std::string_view script) {
     std::string line = token.Kind == TKitTokenKind::Word     ? "w"
                        : token.Kind == TKitTokenKind::String ? "s"
                                                              : "b";
-    line += std::to_string(token.Span.Begin) + "-" + std::to_string(token.Span.End);
+    line += Bytes(token.Span);
     if (token.Comment == TKitComment::Is) line += "#";
     if (token.Comment == TKitComment::Within) line += "~";
     if (!token.Closed) line += "!";
@@ -99,6 +110,21 @@ TEST(Analysis, ReadsTheTokensOfEveryBlockAsItsRunWould) {
   };
   for (const TCase& c : cases)
     EXPECT_EQ(Tokens(c.Script), c.Expected) << c.Script;
+}
+
+// Blocks nested far deeper than any recursion would bear are read one
+// after another.
+TEST(Analysis, FollowsDeepNestingWithoutRecursion) {
+  const size_t depth = 200000;
+  std::string script(depth, '{');
+  script += " x $ ";
+  script += std::string(depth, '}');
+  script += " !";
+  const TKitAnalysis analysis = Analyze(script);
+  EXPECT_EQ(analysis.Tokens.size(), depth + 3);
+  EXPECT_EQ(analysis.Tokens[depth].Span, (vorn::kit::TKitSpan{depth + 1, depth + 2}));
+  EXPECT_EQ(analysis.Tokens.back().Keyword, vorn::TVornWord::Run);
+  ASSERT_EQ(analysis.Variables.size(), 1u);
 }
 
 TEST(Analysis, FindsWhatStandsAtAnOffset) {

@@ -11,6 +11,9 @@ namespace {
 // The protocol's kinds of symbols.
 constexpr int kSymbolFunction = 12;
 constexpr int kSymbolVariable = 13;
+// Procedures nest in the outline up to this depth; those deeper are
+// listed at it, so that no script makes an answer too deep to write.
+constexpr size_t kMostSymbolDepth = 32;
 
 struct TSymbol {
   const TKitVariable* Variable;
@@ -72,7 +75,7 @@ TJson Hierarchy(std::vector<TSymbol>& symbols, const TLspLines& lines) {
     while (!open.empty() && symbols[open.back()].Span.End < symbols[i].Span.End)
       open.pop_back();
     (open.empty() ? roots : symbols[open.back()].Children).push_back(i);
-    if (symbols[i].Variable->HoldsBlock()) open.push_back(i);
+    if (symbols[i].Variable->HoldsBlock() && open.size() < kMostSymbolDepth) open.push_back(i);
   }
   TJson all = TJson::array();
   for (size_t root : roots)

@@ -50,31 +50,35 @@ std::vector<std::string> Sites(std::string_view script) {
 
 using Lines = std::vector<std::string>;
 
+// Each script of a table read by `read` gives its lines.
+void ExpectEach(const std::vector<std::pair<std::string_view, Lines>>& table,
+                std::vector<std::string> (*read)(std::string_view)) {
+  for (const auto& [script, expected] : table)
+    EXPECT_EQ(read(script), expected) << script;
+}
+
 // A name is the value the word pops, wherever it was pushed in the run;
 // what the text does not show (a name made by a run, code in a comment or
 // after return) gives no site.
 TEST(Analysis, FindsTheSitesOfLiteralNames) {
-  struct TCase {
-    std::string_view Script;
-    Lines Expected;
-  } cases[] = {
-      {"x 5 = ; x $ println", {"x: S@0-1 R@8-9"}},
-      {"x 1 2 + = ;", {"x: S@0-1"}},
-      {"f { 1 2 + } = ; f $ !", {"f: S@0-1{2-11} R@16-17"}},
-      {"\"a b\" 1 = ; \"a b\" $", {"a b: S@0-5 R@12-17"}},
-      {"\"a\\\"b\" 1 = ; a\"b $", {"a\"b: S@0-6 R@13-16"}},
-      {"{ y 9 = } ! ; y $", {"y: S@2-3 R@14-15"}},
-      {"{ z 1 = } 0 if", {}},
-      {"q 1 = ; return q $", {"q: S@0-1"}},
-      {"\"qty\" i $ . $ println", {"i: R@6-7"}},
-      {"x 1 =\r\nx $", {"x: S@0-1 R@7-8"}},
-      {"g { open", {}},   // the block is the value of nothing yet
-      {"h { open =", {}}, // the = is inside the open block
-      {"k \"open", {}},   // no "=" at all
-      {"k { x } = \"", {"k: S@0-1{2-7}"}},
-  };
-  for (const TCase& c : cases)
-    EXPECT_EQ(Sites(c.Script), c.Expected) << c.Script;
+  ExpectEach(
+      {
+          {"x 5 = ; x $ println", {"x: S@0-1 R@8-9"}},
+          {"x 1 2 + = ;", {"x: S@0-1"}},
+          {"f { 1 2 + } = ; f $ !", {"f: S@0-1{2-11} R@16-17"}},
+          {"\"a b\" 1 = ; \"a b\" $", {"a b: S@0-5 R@12-17"}},
+          {"\"a\\\"b\" 1 = ; a\"b $", {"a\"b: S@0-6 R@13-16"}},
+          {"{ y 9 = } ! ; y $", {"y: S@2-3 R@14-15"}},
+          {"{ z 1 = } 0 if", {}},
+          {"q 1 = ; return q $", {"q: S@0-1"}},
+          {"\"qty\" i $ . $ println", {"i: R@6-7"}},
+          {"x 1 =\r\nx $", {"x: S@0-1 R@7-8"}},
+          {"g { open", {}},   // the block is the value of nothing yet
+          {"h { open =", {}}, // the = is inside the open block
+          {"k \"open", {}},   // no "=" at all
+          {"k { x } = \"", {"k: S@0-1{2-7}"}},
+      },
+      Sites);
 }
 
 // "kind begin-end" of every token, with its comment mark: # for the
@@ -95,31 +99,27 @@ std::vector<std::string> Tokens(std::string_view script) {
 }
 
 TEST(Analysis, ReadsTheTokensOfEveryBlockAsItsRunWould) {
-  struct TCase {
-    std::string_view Script;
-    Lines Expected;
-  } cases[] = {
-      {"a \"b c\" {d}", {"w0-1", "s2-7", "b8-11", "w9-10"}},
-      // The brace in the quotes ends the block; inside it, the quote opens a
-      // string that its run would read to the block's end.
-      {"{ \"} \"", {"b0-4", "s2-3!", "s5-6!"}},
-      {"{ a { b } } 0 if c", {"b0-11#", "w2-3~", "b4-9~", "w6-7~", "w12-13#", "w14-16#", "w17-18"}},
-      {"{ } 00 if", {"b0-3", "w4-6", "w7-9"}},
-      {"x \"cut\\", {"w0-1", "s2-7!"}},
-      {"{ open", {"b0-6!", "w2-6"}},
-  };
-  for (const TCase& c : cases)
-    EXPECT_EQ(Tokens(c.Script), c.Expected) << c.Script;
+  ExpectEach(
+      {
+          {"a \"b c\" {d}", {"w0-1", "s2-7", "b8-11", "w9-10"}},
+          // The brace in the quotes ends the block; inside it, the quote opens a
+          // string that its run would read to the block's end.
+          {"{ \"} \"", {"b0-4", "s2-3!", "s5-6!"}},
+          {"{ a { b } } 0 if c",
+           {"b0-11#", "w2-3~", "b4-9~", "w6-7~", "w12-13#", "w14-16#", "w17-18"}},
+          {"{ } 00 if", {"b0-3", "w4-6", "w7-9"}},
+          {"x \"cut\\", {"w0-1", "s2-7!"}},
+          {"{ open", {"b0-6!", "w2-6"}},
+      },
+      Tokens);
 }
 
 // Blocks nested far deeper than any recursion would bear are read one
 // after another.
 TEST(Analysis, FollowsDeepNestingWithoutRecursion) {
   const size_t depth = 200000;
-  std::string script(depth, '{');
-  script += " x $ ";
-  script += std::string(depth, '}');
-  script += " !";
+  const std::string script =
+      std::string(depth, '{').append(" x $ ").append(depth, '}').append(" !");
   const TKitAnalysis analysis = Analyze(script);
   EXPECT_EQ(analysis.Tokens.size(), depth + 3);
   EXPECT_EQ(analysis.Tokens[depth].Span, (vorn::kit::TKitSpan{depth + 1, depth + 2}));

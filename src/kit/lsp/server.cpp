@@ -99,17 +99,41 @@ void TLspServer::Dispatch(const TJson& message) {
     Notification(name, given);
 }
 
+// The document is looked up before the position is read, so that a
+// request wrong in both says the same whatever the compiler.
 TLspServer::THandler TLspServer::HandlerOf(std::string_view method) {
+  using S = TLspServer;
   static const std::pair<std::string_view, THandler> kHandlers[] = {
-      {"initialize", &TLspServer::Initialize},
-      {"shutdown", &TLspServer::Shutdown},
-      {"textDocument/hover", &TLspServer::HoverRequest},
-      {"textDocument/definition", &TLspServer::DefinitionRequest},
-      {"textDocument/references", &TLspServer::ReferencesRequest},
-      {"textDocument/completion", &TLspServer::CompletionRequest},
-      {"textDocument/documentSymbol", &TLspServer::DocumentSymbolRequest},
-      {"textDocument/foldingRange", &TLspServer::FoldingRangeRequest},
-      {"textDocument/semanticTokens/full", &TLspServer::SemanticTokensRequest},
+      {"initialize", [](S& s, const TJson& p) { return s.Initialize(p); }},
+      {"shutdown", [](S& s, const TJson&) { return s.Shutdown(); }},
+      {"textDocument/hover",
+       [](S& s, const TJson& p) {
+         TLspDocument& document = s.DocumentOf(p);
+         return Hover(document, s.PositionOf(p), s.client_);
+       }},
+      {"textDocument/definition",
+       [](S& s, const TJson& p) {
+         TLspDocument& document = s.DocumentOf(p);
+         return Definition(document, s.PositionOf(p));
+       }},
+      {"textDocument/references",
+       [](S& s, const TJson& p) {
+         TLspDocument& document = s.DocumentOf(p);
+         const TLspPosition position = s.PositionOf(p);
+         const TJson context = p.value("context", TJson::object());
+         return References(document, position, context.value("includeDeclaration", true));
+       }},
+      {"textDocument/completion",
+       [](S& s, const TJson& p) {
+         TLspDocument& document = s.DocumentOf(p);
+         return Completion(document, s.PositionOf(p), s.client_);
+       }},
+      {"textDocument/documentSymbol",
+       [](S& s, const TJson& p) { return DocumentSymbols(s.DocumentOf(p), s.client_); }},
+      {"textDocument/foldingRange",
+       [](S& s, const TJson& p) { return FoldingRanges(s.DocumentOf(p)); }},
+      {"textDocument/semanticTokens/full",
+       [](S& s, const TJson& p) { return SemanticTokens(s.DocumentOf(p)); }},
   };
   for (const auto& [name, handler] : kHandlers)
     if (name == method) return handler;
@@ -135,7 +159,7 @@ void TLspServer::Request(const TJson& id, const std::string& method, const TJson
     return;
   }
   try {
-    Respond(id, (this->*handler)(params));
+    Respond(id, handler(*this, params));
   } catch (const TLspError& error) {
     RespondError(id, error.Code(), error.what());
   } catch (const TJson::exception& error) {
@@ -209,7 +233,8 @@ TJson TLspServer::Initialize(const TJson& params) {
             {"hoverProvider", true},
             {"definitionProvider", true},
             {"referencesProvider", true},
-            {"completionProvider", TJson::object()},
+            // Not empty: some clients read an empty object as no provider.
+            {"completionProvider", {{"resolveProvider", false}}},
             {"documentSymbolProvider", true},
             {"foldingRangeProvider", true},
             {"semanticTokensProvider",
@@ -217,7 +242,7 @@ TJson TLspServer::Initialize(const TJson& params) {
           {"serverInfo", {{"name", "vornkit"}, {"version", LibraryVersionText()}}}};
 }
 
-TJson TLspServer::Shutdown(const TJson&) {
+TJson TLspServer::Shutdown() {
   state_ = TState::ShuttingDown;
   shutDown_ = true;
   return nullptr;
@@ -235,44 +260,13 @@ TLspPosition TLspServer::PositionOf(const TJson& params) {
   return PositionFrom(ObjectMember(params, "position"));
 }
 
-TJson TLspServer::HoverRequest(const TJson& params) {
-  TLspDocument& document = DocumentOf(params);
-  return Hover(document, PositionOf(params), client_);
-}
-
-TJson TLspServer::DefinitionRequest(const TJson& params) {
-  TLspDocument& document = DocumentOf(params);
-  return Definition(document, PositionOf(params));
-}
-
-TJson TLspServer::ReferencesRequest(const TJson& params) {
-  TLspDocument& document = DocumentOf(params);
-  const TLspPosition position = PositionOf(params);
-  const TJson context = params.value("context", TJson::object());
-  return References(document, position, context.value("includeDeclaration", true));
-}
-
-TJson TLspServer::CompletionRequest(const TJson& params) {
-  TLspDocument& document = DocumentOf(params);
-  return Completion(document, PositionOf(params), client_);
-}
-
-TJson TLspServer::DocumentSymbolRequest(const TJson& params) {
-  return DocumentSymbols(DocumentOf(params), client_);
-}
-
-TJson TLspServer::FoldingRangeRequest(const TJson& params) {
-  return FoldingRanges(DocumentOf(params));
-}
-
-TJson TLspServer::SemanticTokensRequest(const TJson& params) {
-  return SemanticTokens(DocumentOf(params));
-}
-
 void TLspServer::DidOpen(const TJson& params) {
   const TJson& item = ObjectMember(params, "textDocument");
   const std::string& uri = StringMember(item, "uri");
-  documents_.Open(uri, StringMember(item, "text"), IntegerMember(item, "version"));
+  // One after the other, so that a fault is told in the same order by every
+  // compiler.
+  const int64_t version = IntegerMember(item, "version");
+  documents_.Open(uri, StringMember(item, "text"), version);
   MarkDue(uri);
 }
 

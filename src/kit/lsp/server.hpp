@@ -45,7 +45,9 @@ public:
 
 private:
   enum class TState { Starting, Running, ShuttingDown, Exited };
-  using THandler = TJson (TLspServer::*)(const TJson& params);
+  // What answers a request: the server and the request's parameters in,
+  // the result out.
+  using THandler = TJson (*)(TLspServer& server, const TJson& params);
 
   void Dispatch(const TJson& message);
   void Request(const TJson& id, const std::string& method, const TJson& params);
@@ -59,14 +61,7 @@ private:
   TLspPosition PositionOf(const TJson& params);
 
   TJson Initialize(const TJson& params);
-  TJson Shutdown(const TJson& params);
-  TJson HoverRequest(const TJson& params);
-  TJson DefinitionRequest(const TJson& params);
-  TJson ReferencesRequest(const TJson& params);
-  TJson CompletionRequest(const TJson& params);
-  TJson DocumentSymbolRequest(const TJson& params);
-  TJson FoldingRangeRequest(const TJson& params);
-  TJson SemanticTokensRequest(const TJson& params);
+  TJson Shutdown();
 
   void DidOpen(const TJson& params);
   void DidChange(const TJson& params);

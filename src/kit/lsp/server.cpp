@@ -13,6 +13,9 @@ namespace vorn::kit::lsp {
 namespace {
 
 constexpr int kMessageTypeError = 1;
+// The most a message's JSON may nest, and hold.
+constexpr int kMostJsonDepth = 256;
+constexpr size_t kMostJsonValues = 1000000;
 
 bool Offers(const TJson& capabilities, const TJson::json_pointer& where, std::string_view value) {
   if (!capabilities.contains(where)) return false;
@@ -49,7 +52,25 @@ bool IsId(const TJson& id) {
 } // namespace
 
 void TLspServer::Receive(std::string_view body) {
-  TJson message = TJson::parse(body, nullptr, /*allow_exceptions=*/false);
+  // No message of the protocol comes near these bounds; a body of small
+  // values nested without end would take gigabytes as a tree.
+  size_t values = 0;
+  auto bounded = [&values](int depth, TJson::parse_event_t event, TJson&) {
+    if (depth > kMostJsonDepth ||
+        (event != TJson::parse_event_t::key && event != TJson::parse_event_t::object_end &&
+         event != TJson::parse_event_t::array_end && ++values > kMostJsonValues))
+      throw TLspError(TLspErrorCode::InvalidRequest,
+                      Cat("a message nested deeper than ", std::to_string(kMostJsonDepth),
+                          " levels or of more than ", std::to_string(kMostJsonValues), " values"));
+    return true;
+  };
+  TJson message;
+  try {
+    message = TJson::parse(body, bounded, /*allow_exceptions=*/false);
+  } catch (const TLspError& error) {
+    RespondError(nullptr, error.Code(), error.what());
+    return;
+  }
   if (message.is_discarded()) {
     RespondError(nullptr, TLspErrorCode::ParseError, "the message is no JSON text");
     return;

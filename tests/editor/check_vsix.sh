@@ -1,8 +1,8 @@
 #!/bin/sh
 # Checks the packaged VS Code extension (npm run package in editor/vscode):
 # it holds what VS Code loads, its grammar is the repository's one grammar,
-# every file its manifest names is in it, and its code finds every module it
-# requires among what was packed. (VS Code itself is not run here: the
+# every file its manifest names is in it, and its code, bundled with the
+# language client, loads from the package alone. (VS Code itself is not run here: the
 # vscode module, which only VS Code provides, is a stand-in whose members
 # are empty classes, enough for the modules to load.)
 #   check_vsix.sh VSIX
@@ -13,8 +13,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unzip -q "$vsix" -d "$work"
 extension=$work/extension
-for file in package.json extension.js language-configuration.json readme.md LICENSE.txt \
-  syntaxes/vorn.tmLanguage.json node_modules/vscode-languageclient/package.json; do
+for file in package.json dist/extension.js language-configuration.json readme.md LICENSE.txt \
+  syntaxes/vorn.tmLanguage.json; do
   [ -f "$extension/$file" ] || { echo "$vsix lacks extension/$file" >&2; exit 1; }
 done
 cmp "$extension/syntaxes/vorn.tmLanguage.json" "$repository/editor/textmate/vorn.tmLanguage.json"

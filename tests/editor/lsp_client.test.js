@@ -156,6 +156,7 @@ describe('a session as an editor has it', () => {
       assert.equal(square.detail, 'variable holding a block');
       assert.ok(items.find((i) => i.label === 'cuont' && i.kind === 6));
       assert.equal(items.filter((i) => i.kind === 14).length, 27, 'every keyword one writes');
+      assert.equal(items.find((i) => i.label === 'return').detail, 'keyword');
       assert.deepEqual(await client.connection.sendRequest('textDocument/completion',
         at(mistakesUri, 6, 5)), [], 'inside a string');
     });

@@ -54,7 +54,8 @@ TJson Completion(TLspDocument& document, TLspPosition position, const TLspClient
   for (const TVornWordInfo& info : kWords) {
     if (info.Spelling.empty()) continue; // the end of a text, which no one writes
     const TVornWord word = KeywordOf(info.Spelling);
-    items.push_back(Item(info.Spelling, kKindKeyword, EffectOf(word),
+    const std::string effect = EffectOf(word);
+    items.push_back(Item(info.Spelling, kKindKeyword, effect.empty() ? "keyword" : effect,
                          Documentation(std::string(info.Summary), client.Documentation), range));
   }
   for (const TKitVariable& variable : analysis.Variables) {

@@ -207,13 +207,9 @@ void TLspServer::Notification(const std::string& method, const TJson& params) {
       DidChange(params);
     else if (method == "textDocument/didClose")
       DidClose(params);
-  } catch (const TLspError& error) {
-    Log(Cat(method, ": ", error.what()));
-  } catch (const TJson::exception& error) {
-    Log(Cat(method, ": ", error.what()));
   } catch (const std::bad_alloc&) {
     Log(Cat(method, ": out of memory"));
-  } catch (const std::exception& error) {
+  } catch (const std::exception& error) { // parameters of the wrong shape, mostly
     Log(Cat(method, ": ", error.what()));
   }
 }

@@ -172,12 +172,15 @@ describe('a session as an editor has it', () => {
       ]);
     });
 
-  test('blocks fold, and semantic tokens mark names, keywords, strings and comments',
+  test('a block over lines: hover shows it, it folds, semantic tokens mark it',
     async () => {
       await open(client, blocksUri, blocks);
       const published = await client.next('textDocument/publishDiagnostics',
         (p) => p.uri === blocksUri);
       assert.deepEqual(published.diagnostics, []);
+      const greet = await client.connection.sendRequest('textDocument/hover', at(blocksUri, 5, 1));
+      assert.equal(greet.contents.value, '`greet` variable holding a block: stored on line 1; ' +
+        'read on line 6\n\n```vorn\n{\n  "hi" println\n}\n```');
       assert.deepEqual(
         await client.connection.sendRequest('textDocument/foldingRange',
           { textDocument: { uri: blocksUri } }),

@@ -52,7 +52,7 @@ std::string Code(std::string_view text, TLspMarkup markup) {
   return markup == TLspMarkup::Markdown ? InlineCode(text) : std::string(text);
 }
 
-// "line 3", "lines 1 and 4", "lines 1, 4, 9, 12, 15 and 3 more".
+// "line 3", "lines 1 and 4", "lines 1, 4, 9, 12, 15 and 3 others".
 std::string LinesOf(const std::set<size_t>& numbers) {
   std::vector<std::string> named;
   for (size_t number : numbers) {
@@ -60,7 +60,7 @@ std::string LinesOf(const std::set<size_t>& numbers) {
     named.push_back(std::to_string(number + 1));
   }
   if (numbers.size() > named.size())
-    named.push_back(std::to_string(numbers.size() - named.size()) + " more");
+    named.push_back(std::to_string(numbers.size() - named.size()) + " others");
   std::string out = numbers.size() == 1 ? "line " : "lines ";
   for (size_t i = 0; i < named.size(); ++i) {
     if (i > 0) out += i + 1 == named.size() ? " and " : ", ";

@@ -116,6 +116,8 @@ public:
       params["context"] = {{"includeDeclaration", choice % 2 == 0}};
       Send(Request(id++, kAt[(choice / 8) % 4], params));
     }
+    Send(Request(id++, "completionItem/resolve",
+                 {{"label", "x"}, {"data", choices.substr(0, choices.find(' '))}}));
     const TJson document = {{"textDocument", {{"uri", kUri}}}};
     Send(Request(id++, "textDocument/documentSymbol", document));
     Send(Request(id++, "textDocument/foldingRange", document));

@@ -154,6 +154,11 @@ describe('a session as an editor has it', () => {
       const square = items.find((i) => i.label === 'square');
       assert.equal(square.kind, 3);
       assert.equal(square.detail, 'variable holding a block');
+      // A variable's documentation comes when the client shows the item.
+      assert.equal(square.documentation, undefined);
+      const resolved = await client.connection.sendRequest('completionItem/resolve', square);
+      assert.equal(resolved.documentation.value, '`square` variable holding a block: stored on ' +
+        'line 2; read on line 3\n\n```vorn\n{ n $ n $ * }\n```');
       assert.ok(items.find((i) => i.label === 'cuont' && i.kind === 6));
       assert.equal(items.filter((i) => i.kind === 14).length, 27, 'every keyword one writes');
       assert.equal(items.find((i) => i.label === 'return').detail, 'keyword');
@@ -275,6 +280,24 @@ describe('positions in the encoding agreed', () => {
         server.child.kill();
       }
     });
+  }
+});
+
+test('a client that takes one edit range for all gets a completion list with it', async () => {
+  const server = startServer();
+  const client = connect(server);
+  try {
+    await initialize(client,
+      { textDocument: { completion: { completionList: { itemDefaults: ['editRange'] } } } });
+    await open(client, 'file:///d.vorn', 'total 1 = ; to');
+    const list = await client.connection.sendRequest('textDocument/completion',
+      at('file:///d.vorn', 0, 14));
+    assert.deepEqual(list.itemDefaults, { editRange: range(0, 12, 14) });
+    assert.equal(list.isIncomplete, false);
+    assert.ok(list.items.every((item) => item.textEdit === undefined));
+    assert.ok(list.items.find((item) => item.label === 'total'));
+  } finally {
+    server.child.kill();
   }
 });
 

@@ -27,13 +27,18 @@ TJson Documentation(std::string text, TLspMarkup markup) {
           {"value", std::move(text)}};
 }
 
-TJson Item(std::string_view label, int kind, std::string detail, TJson documentation,
-           const TJson& range) {
-  return {{"label", label},
-          {"kind", kind},
-          {"detail", std::move(detail)},
-          {"documentation", std::move(documentation)},
-          {"textEdit", {{"range", range}, {"newText", label}}}};
+// An item; its edit is the list's, where the client takes one for all.
+TJson Item(std::string_view label, int kind, std::string detail, const TJson* range) {
+  TJson item = {{"label", label}, {"kind", kind}, {"detail", std::move(detail)}};
+  if (range) item["textEdit"] = {{"range", *range}, {"newText", label}};
+  return item;
+}
+
+// A variable's name as the text first writes it, quotes and escapes
+// included.
+std::string_view Written(std::string_view text, const TKitVariable& variable) {
+  const TKitSpan name = variable.Sites.front().Name;
+  return text.substr(name.Begin, name.End - name.Begin);
 }
 
 } // namespace
@@ -51,27 +56,41 @@ TJson Completion(TLspDocument& document, TLspPosition position, const TLspClient
       (offset < token->Span.End || !token->Closed))
     return items;
   const TJson range = ToJson(lines.RangeOf(TKitSpan{WordStart(text, offset), offset}));
+  const TJson* edit = client.CompletionDefaults ? nullptr : &range;
   for (const TVornWordInfo& info : kWords) {
     if (info.Spelling.empty()) continue; // the end of a text, which no one writes
     const TVornWord word = KeywordOf(info.Spelling);
     const std::string effect = EffectOf(word);
-    items.push_back(Item(info.Spelling, kKindKeyword, effect.empty() ? "keyword" : effect,
-                         Documentation(std::string(info.Summary), client.Documentation), range));
+    TJson item = Item(info.Spelling, kKindKeyword, effect.empty() ? "keyword" : effect, edit);
+    item["documentation"] = Documentation(std::string(info.Summary), client.Documentation);
+    items.push_back(std::move(item));
   }
+  // A variable's documentation, which reads all its sites, is made when
+  // the client shows the item (ResolveCompletion): a long script has
+  // thousands of variables.
   for (const TKitVariable& variable : analysis.Variables) {
-    // As the text writes it, quotes and escapes included.
-    const TKitSpan name = variable.Sites.front().Name;
-    const std::string_view written = text.substr(name.Begin, name.End - name.Begin);
-    const TKitSite* store = variable.FirstStore();
     const bool block = variable.HoldsBlock();
-    items.push_back(Item(
-        written, block ? kKindFunction : kKindVariable,
-        block ? "variable holding a block" : "variable",
-        Documentation(DescribeVariable(variable, written, store, text, lines, client.Documentation),
-                      client.Documentation),
-        range));
+    TJson item = Item(Written(text, variable), block ? kKindFunction : kKindVariable,
+                      block ? "variable holding a block" : "variable", edit);
+    item["data"] = variable.Name;
+    items.push_back(std::move(item));
   }
-  return items;
+  if (!client.CompletionDefaults) return items;
+  return {{"isIncomplete", false}, {"itemDefaults", {{"editRange", range}}}, {"items", items}};
+}
+
+TJson ResolveCompletion(TJson item, TLspDocument* document, const TLspClient& client) {
+  auto name = item.find("data");
+  if (!document || name == item.end() || !name->is_string()) return item;
+  const TKitVariable* variable =
+      document->Analysis().VariableNamed(name->get_ref<const std::string&>());
+  if (!variable) return item; // changed since
+  const std::string_view written = Written(document->Text(), *variable);
+  item["documentation"] =
+      Documentation(DescribeVariable(*variable, written, variable->FirstStore(), document->Text(),
+                                     document->Lines(), client.Documentation),
+                    client.Documentation);
+  return item;
 }
 
 } // namespace vorn::kit::lsp

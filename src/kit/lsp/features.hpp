@@ -14,6 +14,8 @@ struct TLspClient {
   TLspMarkup Hover = TLspMarkup::PlainText;
   TLspMarkup Documentation = TLspMarkup::PlainText;
   bool HierarchicalSymbols = false;
+  // The client takes a completion list's edit range for all its items.
+  bool CompletionDefaults = false;
 };
 
 // The checker's diagnostics, as Diagnostic objects.
@@ -27,6 +29,10 @@ TJson References(TLspDocument& document, TLspPosition position, bool stores);
 // The keywords and the document's variable names that fit the word before
 // a position; none inside a string.
 TJson Completion(TLspDocument& document, TLspPosition position, const TLspClient& client);
+// A completion item with its documentation, for a variable of `document`
+// (the document of the last completion, if still open), whose name is the
+// item's data; as it came otherwise.
+TJson ResolveCompletion(TJson item, TLspDocument* document, const TLspClient& client);
 // The variables stored in the document: those holding blocks (the
 // script's procedures) as functions, the others as variables.
 TJson DocumentSymbols(TLspDocument& document, const TLspClient& client);

@@ -147,7 +147,13 @@ TLspServer::THandler TLspServer::HandlerOf(std::string_view method) {
       {"textDocument/completion",
        [](S& s, const TJson& p) {
          TLspDocument& document = s.DocumentOf(p);
+         s.completed_ = document.Uri();
          return Completion(document, s.PositionOf(p), s.client_);
+       }},
+      {"completionItem/resolve",
+       [](S& s, const TJson& p) {
+         if (!p.is_object()) throw TLspError(TLspErrorCode::InvalidParams, "no CompletionItem");
+         return ResolveCompletion(p, s.documents_.Find(s.completed_), s.client_);
        }},
       {"textDocument/documentSymbol",
        [](S& s, const TJson& p) { return DocumentSymbols(s.DocumentOf(p), s.client_); }},
@@ -242,6 +248,9 @@ TJson TLspServer::Initialize(const TJson& params) {
   client_.HierarchicalSymbols =
       Says(capabilities,
            TJson::json_pointer("/textDocument/documentSymbol/hierarchicalDocumentSymbolSupport"));
+  client_.CompletionDefaults = Offers(
+      capabilities, TJson::json_pointer("/textDocument/completion/completionList/itemDefaults"),
+      "editRange");
   documents_.SetEncoding(encoding);
   state_ = TState::Running;
   return {{"capabilities",
@@ -250,8 +259,7 @@ TJson TLspServer::Initialize(const TJson& params) {
             {"hoverProvider", true},
             {"definitionProvider", true},
             {"referencesProvider", true},
-            // Not empty: some clients read an empty object as no provider.
-            {"completionProvider", {{"resolveProvider", false}}},
+            {"completionProvider", {{"resolveProvider", true}}},
             {"documentSymbolProvider", true},
             {"foldingRangeProvider", true},
             {"semanticTokensProvider",

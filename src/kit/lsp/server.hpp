@@ -74,6 +74,7 @@ private:
   TLspClient client_;
   TLspDocuments documents_;
   std::set<std::string> due_; // documents whose diagnostics are to be sent
+  std::string completed_;     // the document of the last completion, which resolve reads
   std::chrono::steady_clock::time_point dueSince_;
 };
 

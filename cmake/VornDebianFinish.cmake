@@ -72,8 +72,10 @@ function(vorn_write_lintian_overrides root package)
           "# takes a run of the empty script from about 2 ms to about 5 ms on x86-64.\n"
           "${package}: statically-linked-binary [${file}]\n")
         # vornkit's prompt links libedit in, and with it the terminal
-        # database code of ncurses.
-        file(STRINGS "${root}/${file}" curses REGEX "ncurses" LIMIT_COUNT 1)
+        # database code of ncurses, which lintian knows by this message (a
+        # stripped program need not hold the name "ncurses" at all).
+        file(STRINGS "${root}/${file}" curses
+          REGEX "Not enough memory to create terminal structure" LIMIT_COUNT 1)
         if(curses)
           string(APPEND overrides
             "# Linked statically on purpose (as above), and with it the line editing of\n"

@@ -168,7 +168,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
 # installs. The TextMate grammar, which editors import, waits in the data
 # directory of vorn.
 set(vorn_vim_package ${CMAKE_INSTALL_DATAROOTDIR}/vim/vimfiles/pack/dist-bundle/start/vorn)
-foreach(kind ftdetect syntax)
+foreach(kind ftdetect syntax indent)
   install(FILES ${PROJECT_SOURCE_DIR}/editor/vim/${kind}/vorn.vim
     DESTINATION ${vorn_vim_package}/${kind} COMPONENT interpreter)
 endforeach()

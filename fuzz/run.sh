@@ -4,8 +4,8 @@
 #
 # Usage: fuzz/run.sh [SECONDS] [TARGET...]
 #   SECONDS    how long each target runs (default 60; an hour: fuzz/run.sh 3600)
-#   TARGET...  tokenizer_fuzz, script_fuzz, differential_fuzz (default: all,
-#              one after the other)
+#   TARGET...  tokenizer_fuzz, script_fuzz, differential_fuzz, lsp_fuzz
+#              (default: all, one after the other)
 #
 # Environment:
 #   VORN_FUZZ_BUILD_DIR  build directory (default: build-fuzz at the repository
@@ -22,7 +22,7 @@ set -u -o pipefail
 
 FUZZ_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 REPO_DIR=$(cd "$FUZZ_DIR/.." && pwd)
-ALL_TARGETS=(tokenizer_fuzz script_fuzz differential_fuzz)
+ALL_TARGETS=(tokenizer_fuzz script_fuzz differential_fuzz lsp_fuzz)
 
 seconds=${1:-60}
 shift $(($# > 0 ? 1 : 0))

@@ -8,6 +8,7 @@
 // Blocks are checked as runs of their own, one after another (never by
 // recursion, so no nesting is too deep for the checker); a block that is a
 // comment, `{ ... } 0 if`, is never run and is not checked.
+#include "kit/checker.hpp"
 #include "kit/cat.hpp"
 #include "kit/diagnostic.hpp"
 #include "kit/lines.hpp"
@@ -103,8 +104,9 @@ TFloat FloatOfBoth(const TSlot& left, const TSlot& right) {
 
 class TChecker {
 public:
-  explicit TChecker(const TKitSource& source)
-      : source_(source), text_(source.Text()), owner_(text_), bytes_(owner_.View()) {}
+  TChecker(const TKitSource& source, std::vector<TKitNamedSite>* sites)
+      : source_(source), text_(source.Text()), owner_(text_), bytes_(owner_.View()), sites_(sites) {
+  }
 
   std::vector<TKitDiagnostic> Check();
 
@@ -135,7 +137,10 @@ private:
     stack_.push_back(slot);
   }
   std::optional<std::string_view> NameOf(const TSlot& slot);
-  void NoteName(const TSlot& slot, bool store);
+  // `value` is the value stored, for "="; null for "$".
+  void NoteName(const TSlot& slot, size_t at, size_t wordLength, const TSlot* value);
+  void NoteSite(std::string_view name, TKitSpan span, size_t at, size_t length, const TSlot* value);
+  TKitSpan RawSpan(size_t begin, size_t end) const;
   void Exempt(const TSlot& slot) {
     if (slot.Candidate != kNoCandidate) candidates_[slot.Candidate].Exempt = true;
   }
@@ -160,8 +165,9 @@ private:
   std::vector<TCandidate> candidates_;
   std::unordered_map<std::string_view, TUse> stores_;
   std::unordered_map<std::string_view, TUse> reads_;
-  std::deque<std::string> decoded_; // names of string literals with escapes
-  bool computedStores_ = false;     // a name only a run would know was stored
+  std::vector<TKitNamedSite>* sites_; // where every literal name is stored and read, if asked
+  std::deque<std::string> decoded_;   // names of string literals with escapes
+  bool computedStores_ = false;       // a name only a run would know was stored
   bool computedReads_ = false;
 };
 
@@ -196,7 +202,8 @@ std::optional<std::string_view> TChecker::NameOf(const TSlot& slot) {
 // A name given to "=" or "$": a literal one is remembered with its first
 // place; any other (a name computed, or read from an empty stack) means
 // that this file may store or read any name.
-void TChecker::NoteName(const TSlot& slot, bool store) {
+void TChecker::NoteName(const TSlot& slot, size_t at, size_t wordLength, const TSlot* value) {
+  const bool store = value != nullptr;
   Exempt(slot);
   std::optional<std::string_view> name = NameOf(slot);
   if (!name) {
@@ -206,6 +213,33 @@ void TChecker::NoteName(const TSlot& slot, bool store) {
   size_t begin = slot.Shape == TShape::String ? slot.Begin - 1 : slot.Begin;
   size_t length = slot.Shape == TShape::String ? slot.Length + 2 : slot.Length;
   (store ? stores_ : reads_).try_emplace(*name, TUse{begin, length});
+  // (An open string has no closing quote to cover.)
+  if (sites_)
+    NoteSite(*name, TKitSpan{begin, std::min(begin + length, bytes_.size())}, at, wordLength,
+             value);
+}
+
+// The place in the bytes as given of the bytes from `begin` to `end` of the
+// text: the carriage returns dropped before `begin` moved it, those before
+// its last byte moved its end.
+TKitSpan TChecker::RawSpan(size_t begin, size_t end) const {
+  const size_t rawBegin = source_.RawOffset(begin);
+  return TKitSpan{rawBegin, end > begin ? source_.RawOffset(end - 1) + 1 : rawBegin};
+}
+
+void TChecker::NoteSite(std::string_view name, TKitSpan span, size_t at, size_t wordLength,
+                        const TSlot* value) {
+  TKitNamedSite& named = sites_->emplace_back();
+  named.Name = name;
+  TKitSite& site = named.Site;
+  site.Kind = value ? TKitSiteKind::Store : TKitSiteKind::Read;
+  site.Name = RawSpan(span.Begin, span.End);
+  site.Word = RawSpan(at, at + wordLength);
+  if (value && value->Shape == TShape::Block) {
+    // The braces around the contents; an open block has no close brace.
+    const size_t end = std::min(value->Begin + value->Length + 1, bytes_.size());
+    site.Block = RawSpan(value->Begin - 1, end);
+  }
 }
 
 // A string run as code may read and store any name (the checker does not
@@ -334,13 +368,13 @@ bool TChecker::Keyword(TVornWord word, size_t at, size_t length, const TRun& run
   if (stack_.size() < info.Pops) ReportEmptyStack(word, at, length, run);
   switch (word) {
   case TVornWord::Get: {
-    NoteName(Pop(), /*store=*/false);
+    NoteName(Pop(), at, length, nullptr);
     Push(TShape::Unknown, TFloat::Maybe);
     return true;
   }
   case TVornWord::Set: {
     TSlot value = Pop();
-    NoteName(Pop(), /*store=*/true);
+    NoteName(Pop(), at, length, &value);
     Exempt(value);
     stack_.push_back(value); // "=" leaves the value stored
     return true;
@@ -508,9 +542,14 @@ std::vector<TKitDiagnostic> TChecker::Check() {
 
 } // namespace
 
+std::vector<TKitDiagnostic> CheckSource(const TKitSource& source,
+                                        std::vector<TKitNamedSite>* sites) {
+  return TChecker(source, sites).Check();
+}
+
 std::vector<TKitDiagnostic> Diagnose(std::string_view text) {
   TKitSource source(text);
-  return TChecker(source).Check();
+  return CheckSource(source, nullptr);
 }
 
 bool HasError(const std::vector<TKitDiagnostic>& diagnostics) {

@@ -14,6 +14,7 @@ int CheckCommand(const TKitArguments& arguments);
 int RunCommand(const TKitArguments& arguments);
 int TraceCommand(const TKitArguments& arguments);
 int ReplCommand(const TKitArguments& arguments);
+int LspCommand(const TKitArguments& arguments);
 
 // A command line split into options (an argument that begins with "-", "-"
 // alone aside, before "--"; "--name=value" carries a value) and the other

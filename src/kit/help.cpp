@@ -19,6 +19,8 @@ commands:
                   go to standard error
   trace FILE      run a script and show every word it runs on standard error
   repl            an interactive prompt
+  lsp             the language server for editors, on standard input and
+                  output
   help COMMAND    the help of a command
 
 options:
@@ -94,6 +96,23 @@ When standard input is no terminal, its lines are read and run the same way,
 without a prompt and without editing.
 )";
 
+constexpr std::string_view kLsp = R"(usage: vornkit lsp [--stdio]
+
+The language server of vorn, for editors: speaks the Language Server
+Protocol on standard input and output (--stdio, which some clients pass,
+changes nothing). It reports the diagnostics of vornkit check as a document
+is opened and changed, and answers hover (a keyword's effect on the stack
+and what it does; where a variable is stored and read), go to definition and
+find references of variables with literal names, completion of keywords and
+of the document's variable names, the document's symbols (variables holding
+blocks as functions), folding of blocks and semantic tokens. It never runs a
+script. Messages to the server's log go to the client, never to standard
+error.
+
+exit status: 0 when the client shut the server down before exit or the end
+of the input, 1 otherwise.
+)";
+
 } // namespace
 
 std::string_view HelpText(std::string_view command) {
@@ -102,6 +121,7 @@ std::string_view HelpText(std::string_view command) {
   if (command == "run") return kRun;
   if (command == "trace") return kTrace;
   if (command == "repl") return kRepl;
+  if (command == "lsp") return kLsp;
   return {};
 }
 

@@ -1,5 +1,6 @@
 // vornkit: the script writer's companion of vorn. The subcommands check a
-// script, run it with the places of its errors, trace it, or open a prompt.
+// script, run it with the places of its errors, trace it, open a prompt, or
+// serve an editor as its language server.
 #include "kit/cat.hpp"
 #include "kit/commands.hpp"
 
@@ -54,5 +55,6 @@ int main(int argc, char** argv) {
   if (command == "run") return RunCommand(rest);
   if (command == "trace") return TraceCommand(rest);
   if (command == "repl") return ReplCommand(rest);
+  if (command == "lsp") return LspCommand(rest);
   return UsageError("", Cat("no command named \"", command, "\""));
 }

@@ -228,19 +228,20 @@ cmake -DDOC_DIR=/usr/share/doc/vorn -P tests/install/check_doc_links.cmake ||
   fail "links in /usr/share/doc/vorn"
 
 if command -v vim >/dev/null; then
-  step "Vim finds the vorn file type and syntax system-wide"
+  step "Vim finds the vorn file type, syntax and indentation system-wide"
   cat >"$work/vim-check.vim" <<EOF
-filetype on
+filetype indent on
 syntax on
 edit $examples/hello.vorn
-call writefile([&filetype . ' ' . get(b:, 'current_syntax', '')], '$work/vim.out')
+call writefile([&filetype . ' ' . get(b:, 'current_syntax', '') . ' ' . &indentexpr], '$work/vim.out')
 qall!
 EOF
   # No vimrc of the user, but the system-wide add-ons load as always.
   HOME=$work vim -N -es -i NONE -u NORC -S "$work/vim-check.vim" </dev/null >/dev/null 2>&1 || true
-  [ "$(cat "$work/vim.out" 2>/dev/null)" = "vorn vorn" ] ||
-    fail "vim gave file type and syntax '$(cat "$work/vim.out" 2>/dev/null)', not 'vorn vorn'"
-  echo "vim: file type vorn, syntax vorn"
+  [ "$(cat "$work/vim.out" 2>/dev/null)" = "vorn vorn GetVornIndent(v:lnum)" ] ||
+    fail "vim gave file type, syntax and indentation '$(cat "$work/vim.out" 2>/dev/null)'," \
+      "not 'vorn vorn GetVornIndent(v:lnum)'"
+  echo "vim: file type vorn, syntax vorn, indentation GetVornIndent(v:lnum)"
 fi
 
 step "the embedding example built against the installed static library with CMake"

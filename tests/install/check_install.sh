@@ -75,6 +75,7 @@ expected_files=(bin/vorn include/vorn/vorn.hpp include/vorn/word_frame.hpp lib/l
   share/doc/vorn/examples/embed/main.cpp share/doc/vorn/LICENSE
   share/vim/vimfiles/pack/dist-bundle/start/vorn/ftdetect/vorn.vim
   share/vim/vimfiles/pack/dist-bundle/start/vorn/syntax/vorn.vim
+  share/vim/vimfiles/pack/dist-bundle/start/vorn/indent/vorn.vim
   share/vorn/textmate/vorn.tmLanguage.json)
 # The manuals, and the README, guides and examples as in the source tree.
 # vornkit is built where its libraries are found.

@@ -111,7 +111,10 @@ inline TVornObject FloatResult(TVornExtended exact) {
     wide = rep->CachedFloat;
     break;
   }
-  case vkNull: single = 0.0f; return true;
+  case vkNull:
+    if (value.Text.Rep()) return false; // a host's object converts through its type
+    single = 0.0f;
+    return true;
   default: return false;
   }
   single = static_cast<float>(wide);
@@ -185,7 +188,7 @@ Arithmetic(TVornRuntime& runtime, const TVornObject& left, const TVornObject& ri
   switch (value.Kind) {
   case vkFloat: return value.FloatValue;
   case vkInt: return value.IntValue;
-  case vkNull: return 0.0;
+  case vkNull: return value.Text.Rep() ? ConvertedDouble(runtime, value) : 0.0;
   default: return ConvertedDouble(runtime, value);
   }
 }
@@ -251,7 +254,8 @@ template <TVornWord Word> inline bool MayEnd(const TVornObject*, const TVornObje
   // An integer names the variable its decimal text spells, which the table
   // finds from the number itself.
   if (name.Kind == vkInt) return runtime.Variables.FindNumber(name.IntValue);
-  if (name.Kind != vkBlock) {
+  // (A host's object names the variable its type spells it as.)
+  if (name.Kind != vkBlock && !name.Text.Rep()) {
     char spelled[kNumberTextSize];
     return runtime.Variables.Find(std::string_view(spelled, size_t(FormatPlain(name, spelled))));
   }
@@ -386,18 +390,14 @@ inline bool MayEnd<TVornWord::Divide>(const TVornObject* left, const TVornObject
 // "print" and "println": a block runs (and may write) before its text is
 // written. Numbers are written without making a text.
 [[gnu::noinline]] inline void WriteConverted(TVornRuntime& runtime, const TVornObject& value) {
-  switch (value.Kind) {
-  case vkBlock: {
+  // A block runs; a host's object converts through its type.
+  if (value.Kind == vkBlock || value.Text.Rep()) {
     TVornText text = value.AsString(runtime);
     runtime.Output.Write(text.View());
     return;
   }
-  default: {
-    char digits[kNumberTextSize];
-    runtime.Output.Write(std::string_view(digits, size_t(FormatPlain(value, digits))));
-    return;
-  }
-  }
+  char digits[kNumberTextSize];
+  runtime.Output.Write(std::string_view(digits, size_t(FormatPlain(value, digits))));
 }
 [[gnu::always_inline]] inline void WriteText(TVornRuntime& runtime, const TVornObject& value) {
   switch (value.Kind) {

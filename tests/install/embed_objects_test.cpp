@@ -173,10 +173,10 @@ TEST(EmbedObjects, ValuesConvertAsInScripts) {
 }
 
 // The words that write a value or name a variable with it, and the floating
-// paths of the arithmetic and ordering words, read a value of the default
-// value's kind without converting it: they take an object for the default
-// value until their rules ask an object for its conversions.
-TEST_F(EmbedHeldObject, DISABLED_WritingNamingAndTheFloatingPathsConvertThroughTheType) {
+// paths of the arithmetic and ordering words, have shortcuts for the default
+// value's kind: an object shares that kind, so each shortcut must hand it on
+// to its type's conversions rather than take it for the default value.
+TEST_F(EmbedHeldObject, WritingNamingAndTheFloatingPathsConvertThroughTheType) {
   runtime.RunText("c $ println c $ 1 = ;");
   EXPECT_EQ(host.Take(), "counter 7\r\n");
   EXPECT_EQ(runtime.GetVariable("counter 7"), Value("1"));

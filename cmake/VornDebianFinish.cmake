@@ -87,11 +87,14 @@ function(vorn_write_lintian_overrides root package)
     if(file MATCHES "^usr/lib/.*\\.so[.0-9]*$")
       execute_process(COMMAND "${CPACK_VORN_READELF}" --dyn-syms --wide "${root}/${file}"
         OUTPUT_VARIABLE symbols ERROR_QUIET)
-      if(NOT symbols MATCHES "__[a-z0-9_]+_chk")
+      # Lintian counts no checked form of the memory functions (memcpy and its
+      # kin), so a library whose only checked calls are theirs is tagged too.
+      string(REGEX REPLACE "__w?mem(cpy|move|set)_chk@" "" counted "${symbols}")
+      if(NOT counted MATCHES "__[a-z0-9_]+_chk@")
         string(APPEND overrides
-          "# Compiled with _FORTIFY_SOURCE=2 (CMakeLists.txt), but no call in it has a\n"
-          "# buffer whose size the compiler knows, so no checked function is linked\n"
-          "# for lintian to find.\n"
+          "# Compiled with _FORTIFY_SOURCE=2 (CMakeLists.txt), but no call in it that\n"
+          "# lintian counts has a buffer whose size the compiler knows, so no checked\n"
+          "# function is linked for lintian to find.\n"
           "${package}: hardening-no-fortify-functions [${file}]\n")
       endif()
     endif()

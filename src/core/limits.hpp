@@ -39,12 +39,13 @@ inline constexpr size_t kNativeStackPerLevel = 1024;
 // Nested runs that recurse natively, at most, in WebAssembly. There the
 // engine's frames lie on the browser's own call stack, which a program can
 // neither see nor enlarge: about a megabyte in a worker of Chromium and in
-// node, where such a level takes one kilobyte or a little more (about 800
-// levels fit on the most costly path, whether the code is optimised yet or
-// not). This bound leaves most of it to the compiler's recursion in the
-// innermost level and to browsers with less; deeper conversions of blocks
-// inside blocks stop as nesting too deep, and the page says why.
-inline constexpr size_t kMaxNativeLevels = 256;
+// node, where such a level takes about four kilobytes before the code is
+// optimised (the op loop's frame, with every local spilled), so that about
+// 250 levels fit on the most costly path. This bound leaves half of it to the
+// compiler's recursion in the innermost level and to browsers with less;
+// deeper conversions of blocks inside blocks stop as nesting too deep, and
+// the page says why.
+inline constexpr size_t kMaxNativeLevels = 128;
 #endif
 // Native stack kept free below the limit, for the deepest single level.
 inline constexpr size_t kNativeStackMargin = 256 * 1024;

@@ -208,12 +208,7 @@ TVornText TVornText::Concat(const TVornText& head, std::string_view tail) {
   if (head.empty()) return Made(tail);
   if (tail.size() > SIZE_MAX / 2 - head.size()) throw std::bad_alloc();
   const size_t length = head.size() + tail.size();
-  if (length <= kShortBytes) {
-    char joined[kShortBytes];
-    std::memcpy(joined, head.data(), head.size());
-    std::memcpy(joined + head.size(), tail.data(), tail.size());
-    return Short(std::string_view(joined, length));
-  }
+  if (length <= kShortBytes) return Joined(head.View(), tail);
   TextRep* headRep = head.Rep();
   TextRep* owner = headRep ? headRep->Owner : nullptr;
   char* ownerBytes = owner ? WritableBytes(owner) : nullptr;

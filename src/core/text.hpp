@@ -141,6 +141,19 @@ public:
   // This text followed by `tail`; reuses this text's owner when it can, and
   // is short when it fits.
   static TVornText Concat(const TVornText& head, std::string_view tail);
+  // The bytes of `head` followed by `tail`, for heads that are no text yet
+  // (a number's spelling): short when they fit.
+  static TVornText Joined(std::string_view head, std::string_view tail) {
+    const size_t length = head.size() + tail.size();
+    if (length - 1 >= kShortBytes) return Concat(Made(head), tail);
+    unsigned char word[sizeof(uintptr_t)] = {};
+    word[kLengthByte] = static_cast<unsigned char>(length << 1 | 1);
+    CopyFew(word + kFirstByte, head.data(), head.size());
+    CopyFew(word + kFirstByte + head.size(), tail.data(), tail.size());
+    TVornText text;
+    std::memcpy(&text.word_, word, sizeof word);
+    return text;
+  }
   // Appends to a text that no one else holds yet (used while building one).
   void AppendInPlace(std::string_view bytes);
   // For filling such a text in place (a file read straight into it): the
@@ -168,9 +181,22 @@ private:
     TVornText text;
     unsigned char word[sizeof(uintptr_t)] = {};
     word[kLengthByte] = static_cast<unsigned char>(bytes.size() << 1 | 1);
-    std::memcpy(word + kFirstByte, bytes.data(), bytes.size());
+    CopyFew(word + kFirstByte, bytes.data(), bytes.size());
     std::memcpy(&text.word_, word, sizeof word);
     return text;
+  }
+  // Copies at most kShortBytes bytes with moves of fixed sizes that may
+  // overlap, where a memcpy of a size known only at run time is a call.
+  static void CopyFew(unsigned char* to, const char* from, size_t count) noexcept {
+    if (count >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + count - 4, from + count - 4, 4);
+    } else if (count >= 2) {
+      std::memcpy(to, from, 2);
+      std::memcpy(to + count - 2, from + count - 2, 2);
+    } else if (count == 1) {
+      *to = static_cast<unsigned char>(*from);
+    }
   }
   // Where the length and the bytes lie in the word's memory: the length in
   // its lowest byte, whichever end that is.

@@ -151,11 +151,20 @@ template <class SingleOp, class ExtendedOp>
 }
 
 // The integer path of "+", "-", "*" for operands that need converting.
+// A string read as an integer once keeps the reading with its text (a value
+// stored by "=" stays the literal's text), and is read here without a call.
+[[gnu::always_inline]] inline int32_t KeptOrConvertedInt(TVornRuntime& runtime,
+                                                         const TVornObject& value) {
+  if (value.Kind == vkString)
+    if (const TextRep* rep = value.Text.Rep(); rep && (rep->Flags & TextRep::HasInt))
+      return rep->CachedInt;
+  return value.AsInt(runtime);
+}
 template <class IntOp>
 [[gnu::noinline]] int32_t ConvertedIntArithmetic(TVornRuntime& runtime, const TVornObject& left,
                                                  const TVornObject& right, IntOp intOp) {
-  int32_t i = left.AsInt(runtime);
-  int32_t j = right.AsInt(runtime);
+  int32_t i = KeptOrConvertedInt(runtime, left);
+  int32_t j = KeptOrConvertedInt(runtime, right);
   return intOp(i, j);
 }
 
@@ -197,8 +206,8 @@ Arithmetic(TVornRuntime& runtime, const TVornObject& left, const TVornObject& ri
 template <class Relation>
 [[gnu::noinline]] bool ConvertedOrdering(TVornRuntime& runtime, const TVornObject& left,
                                          const TVornObject& right, Relation holds) {
-  int32_t i = left.AsInt(runtime);
-  int32_t j = right.AsInt(runtime);
+  int32_t i = KeptOrConvertedInt(runtime, left);
+  int32_t j = KeptOrConvertedInt(runtime, right);
   return holds(i, j);
 }
 
@@ -331,11 +340,34 @@ inline bool MayEnd<TVornWord::Divide>(const TVornObject* left, const TVornObject
 
 // ".": the right operand's text is made first, then the left one's.
 // (Out of line: making two texts and a third costs far more than a call.)
+// The bytes a value converts to where that takes neither a run nor a host's
+// type: a string's own, or a number's spelling, written into `digits`.
+inline bool PlainBytes(const TVornObject& value, char* digits, std::string_view& bytes) {
+  if (value.Kind == vkString) {
+    bytes = value.Text.View();
+    return true;
+  }
+  if (value.Kind == vkBlock || (value.Kind == vkNull && value.Text.Rep())) return false;
+  bytes = std::string_view(digits, size_t(FormatPlain(value, digits)));
+  return true;
+}
+
 [[gnu::noinline]] inline void RuleConcat(TVornRuntime& runtime, const TVornObject& left,
                                          const TVornObject& right, TVornObject& out) {
-  TVornText tail = right.AsString(runtime);
-  TVornText head = left.AsString(runtime);
-  out = TVornObject(TVornText::Concat(head, tail.View()));
+  // A computed name ("q" r $ .) joins a short head and a number: neither
+  // becomes a text of its own on the way. A head that is a counted text may
+  // grow in place (Concat), which is what builds long texts in linear time.
+  char headDigits[kNumberTextSize], tailDigits[kNumberTextSize];
+  std::string_view head, tail;
+  if (PlainBytes(right, tailDigits, tail) && PlainBytes(left, headDigits, head)) {
+    const bool fits = head.size() + tail.size() - 1 < TVornText::kShortBytes;
+    out = TVornObject(!fits && left.Kind == vkString ? TVornText::Concat(left.Text, tail)
+                                                     : TVornText::Joined(head, tail));
+    return;
+  }
+  TVornText tailText = right.AsString(runtime);
+  TVornText headText = left.AsString(runtime);
+  out = TVornObject(TVornText::Concat(headText, tailText.View()));
 }
 
 // "=": the name is converted (a block name runs here), then the value is

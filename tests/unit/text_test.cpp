@@ -109,6 +109,21 @@ TEST(TextSharing, EveryHolderKeepsItsBytes) {
   }
 }
 
+// Joined copies a few bytes with moves that overlap: every split of every
+// length around the short limit must give exactly the bytes joined.
+TEST(TextSharing, JoinedGivesEveryByteAtEverySplit) {
+  const std::string bytes = "abcdefghij";
+  for (size_t length = 0; length <= bytes.size(); ++length) {
+    for (size_t split = 0; split <= length; ++split) {
+      SCOPED_TRACE(std::to_string(split) + " + " + std::to_string(length - split));
+      std::string_view head(bytes.data(), split), tail(bytes.data() + split, length - split);
+      TVornText joined = TVornText::Joined(head, tail);
+      EXPECT_EQ(Str(joined), bytes.substr(0, length));
+      EXPECT_EQ(joined.IsShort(), length <= TVornText::kShortBytes); // the empty text too
+    }
+  }
+}
+
 TEST(TextSharing, ViewsKeepTheirOwnerAlive) {
   TVornText view, joined;
   {

@@ -168,6 +168,10 @@ public:
   std::string_view View() const noexcept { return {data(), size()}; }
   // The counted rep, or null for an empty or a short text.
   TextRep* Rep() const noexcept { return IsCounted() ? AsRep() : nullptr; }
+  // The text's word. For a short text that is its length and its bytes, the
+  // rest zero, so two short texts hold the same bytes exactly when their
+  // words are equal.
+  uintptr_t Word() const noexcept { return word_; }
   // The rep of a text known to be counted (a name a program holds).
   TextRep* CountedRep() const noexcept { return AsRep(); }
 

@@ -125,6 +125,9 @@ TVornVariables& TVornVariables::operator=(TVornVariables&& other) noexcept {
   size_ = std::exchange(other.size_, 0);
   runtimeId_ = other.runtimeId_;
   charged_ = std::exchange(other.charged_, 0);
+  // Hits found the old entries here, and in `other` they find these.
+  for (TShortHit& hit : shortHits_) hit = TShortHit();
+  for (TShortHit& hit : other.shortHits_) hit = TShortHit();
   return *this;
 }
 
@@ -211,6 +214,14 @@ TVornVariableEntry& TVornVariables::FindNumber(int32_t number) {
   }
   char spelled[kNumberTextSize];
   return Find(std::string_view(spelled, size_t(WriteInt(number, spelled))));
+}
+
+[[gnu::noinline]] TVornVariableEntry& TVornVariables::FindShort(TShortHit& hit,
+                                                                const TVornText& name) {
+  TVornVariableEntry& entry = Find(name.View());
+  hit.Word = name.Word();
+  hit.Entry = &entry;
+  return entry;
 }
 
 TVornVariableEntry& TVornVariables::FindAndRemember(const TVornText& name) {

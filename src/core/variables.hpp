@@ -55,9 +55,17 @@ public:
   // that is an integer value, which then needs no spelling.
   TVornVariableEntry& FindNumber(int32_t number);
   // The same, remembering the entry in the name's text for the next lookup.
+  // A short text (a name built while the script runs, "q" r $ .) has no rep
+  // to remember with; the table keeps the entries of the short names it
+  // found last, by the name's word.
   [[gnu::always_inline]] TVornVariableEntry& Find(const TVornText& name) {
     TextRep* rep = name.Rep();
-    if (rep && rep->VariableRuntime == runtimeId_) return *rep->VariableEntry;
+    if (!rep) {
+      TShortHit& hit = ShortHitOf(name.Word());
+      if (hit.Word == name.Word()) return *hit.Entry;
+      return FindShort(hit, name);
+    }
+    if (rep->VariableRuntime == runtimeId_) return *rep->VariableEntry;
     return FindAndRemember(name);
   }
   // Find, for a name whose text does not remember its entry yet.
@@ -94,6 +102,19 @@ private:
   // A name that spells a non-negative integer of at most 31 bits, as the
   // language writes it, and that integer.
   static bool IndexOf(std::string_view name, uint32_t& index);
+
+  // The entries of the short names found last: a direct-mapped cache of
+  // kShortHits by the name's word (0 is no short text's word). Entries never
+  // move, so a hit stays true as long as the table lives.
+  struct TShortHit {
+    uintptr_t Word = 0;
+    TVornVariableEntry* Entry = nullptr;
+  };
+  static constexpr unsigned kShortHitBits = 8;
+  TShortHit& ShortHitOf(uintptr_t word) noexcept {
+    return shortHits_[(uint64_t{word} * 0x9E3779B97F4A7C15ull) >> (64 - kShortHitBits)];
+  }
+  TVornVariableEntry& FindShort(TShortHit& hit, const TVornText& name);
 
   // --- The dense part ---
   // Blocks of kDenseBlock entries for the names 0, 1, 2, ... An entry not
@@ -201,6 +222,7 @@ private:
   size_t size_ = 0; // entries made, in both parts
   uint64_t runtimeId_ = 0;
   size_t charged_ = 0; // charged to the memory account for the entries
+  TShortHit shortHits_[size_t(1) << kShortHitBits] = {};
 };
 
 } // namespace vorn

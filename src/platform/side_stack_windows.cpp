@@ -34,6 +34,16 @@ void WINAPI FiberMain(LPVOID held) {
   }
 }
 
+// GCC 12 takes the read of the thread's block that GetCurrentFiber inlines
+// (at an offset from the gs segment) for an access past an array of no
+// elements, and warns where it is inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+[[gnu::noinline]] LPVOID CurrentFiber() {
+  return GetCurrentFiber();
+}
+#pragma GCC diagnostic pop
+
 } // namespace
 
 SideStack* MakeSideStack(size_t size) {
@@ -63,7 +73,7 @@ bool CallOnSideStack(SideStack* stack, void (*entry)(void*), void* argument) {
   // for the call, and is a plain thread again afterwards.
   const bool becameFiber = !IsThreadAFiber();
   if (becameFiber && !ConvertThreadToFiberEx(nullptr, 0)) return false;
-  stack->Caller = GetCurrentFiber();
+  stack->Caller = CurrentFiber();
   stack->Entry = entry;
   stack->Argument = argument;
   SwitchToFiber(stack->Fiber);

@@ -94,6 +94,31 @@ TEST(VariableNames, AnIntegerFindsTheVariableOfItsText) {
   EXPECT_EQ(variables.Size(), 3000u + 5u);
 }
 
+// Short names (built while a script runs) are found through the entries the
+// table keeps by the name's word: every one finds the entry its bytes name,
+// however many share a place there, and a table that replaces this one
+// finds none of the old entries.
+TEST(VariableNames, ShortNamesFindTheirEntryThroughTheKeptHits) {
+  TVornVariables variables;
+  std::vector<std::string> names;
+  for (size_t i = 0; i < 3000; ++i) names.push_back(Numbered(i % 2 ? "q" : "up", i));
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& name : names) {
+      TVornText text = TVornText::Made(name);
+      ASSERT_TRUE(text.IsShort());
+      TVornVariableEntry& entry = variables.Find(text);
+      EXPECT_EQ(&entry, variables.Peek(name)) << name;
+      if (round == 0) entry.Value = TVornObject(TVornText(name));
+      EXPECT_EQ(entry.Value.Text.View(), name);
+    }
+  }
+  variables.Find(TVornText::Made("q1")).Value = TVornObject(int32_t{1});
+  variables = TVornVariables();
+  TVornVariableEntry& fresh = variables.Find(TVornText::Made("q1"));
+  EXPECT_EQ(fresh.Value.Kind, vkNull);
+  EXPECT_EQ(&fresh, variables.Peek("q1"));
+}
+
 // Integers named before the dense part reaches them live in the hash table;
 // when the dense part grows over them, they keep their entry.
 TEST(VariableNames, IntegersMetBeforeTheirTurnKeepTheirEntry) {

@@ -102,9 +102,7 @@ public:
   TVornText(const TVornText& other) noexcept : word_(other.word_) {
     if (IsCounted()) ++AsRep()->Refs;
   }
-  TVornText(TVornText&& other) noexcept : word_(other.word_) {
-    other.word_ = kEmpty;
-  }
+  TVornText(TVornText&& other) noexcept : word_(other.word_) { other.word_ = kEmpty; }
   TVornText& operator=(const TVornText& other) noexcept {
     const uintptr_t word = other.word_; // `other` may be this text
     if ((word & 1) == 0) ++reinterpret_cast<TextRep*>(word)->Refs;

@@ -126,8 +126,10 @@ TVornVariables& TVornVariables::operator=(TVornVariables&& other) noexcept {
   runtimeId_ = other.runtimeId_;
   charged_ = std::exchange(other.charged_, 0);
   // Hits found the old entries here, and in `other` they find these.
-  for (TShortHit& hit : shortHits_) hit = TShortHit();
-  for (TShortHit& hit : other.shortHits_) hit = TShortHit();
+  for (TShortHit& hit : shortHits_)
+    hit = TShortHit();
+  for (TShortHit& hit : other.shortHits_)
+    hit = TShortHit();
   return *this;
 }
 

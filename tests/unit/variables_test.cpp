@@ -101,7 +101,8 @@ TEST(VariableNames, AnIntegerFindsTheVariableOfItsText) {
 TEST(VariableNames, ShortNamesFindTheirEntryThroughTheKeptHits) {
   TVornVariables variables;
   std::vector<std::string> names;
-  for (size_t i = 0; i < 3000; ++i) names.push_back(Numbered(i % 2 ? "q" : "up", i));
+  for (size_t i = 0; i < 3000; ++i)
+    names.push_back(Numbered(i % 2 ? "q" : "up", i));
   for (int round = 0; round < 2; ++round) {
     for (const std::string& name : names) {
       TVornText text = TVornText::Made(name);

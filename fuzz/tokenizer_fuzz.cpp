@@ -7,10 +7,10 @@
 // answer). Blocks are walked again as views of their owner, as a run of a
 // block literal scans them. Inputs with blocks are walked again with their
 // blocks made longer than 64 KiB, where block scans use the brace index.
-#include "engine/interpreter.hpp"
 #include "core/runtime.hpp"
 #include "core/text.hpp"
 #include "core/tokenizer.hpp"
+#include "engine/interpreter.hpp"
 
 #include <cstdint>
 #include <cstdio>

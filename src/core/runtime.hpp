@@ -134,7 +134,9 @@ public:
     return !Stopping() && Depth < MaxDepth && !NativeStackExhausted() && TakeRun();
   }
   // The same for a run entered with a frame, which takes no native stack.
-  bool CanEnterFrame() { return !Stopping() && Depth < MaxDepth && TakeRun(); }
+  bool CanEnterFrame() {
+    return !Stopping() && Depth < MaxDepth && TakeRun();
+  }
   // Whether the host set an allowance of runs (the engine then counts the
   // runs it compiles in place; without one it spends nothing on counting).
   bool CountsRuns() const {

@@ -366,14 +366,6 @@ const TVornOp* TEngine::LeaveFrame() {
 // already counts; returns the op to go on with.
 const TVornOp* TEngine::StartRun(TVornText&& code, uint8_t kind, const TVornOp* resume,
                                  uint32_t lift) {
-  // A run entered with a frame takes none of the native stack.
-  if (!rt_.CanEnterFrame()) [[unlikely]] {
-    // Refused: the run gives the default value, and the runtime stops.
-    rt_.RefuseRun(); // at the depth the run would have started from
-    rt_.Depth -= lift;
-    if (kind == TVornFrame::PushResult) stack_.Push(TVornObject());
-    return resume;
-  }
   // Code already compiled goes straight in; only code compiled by no run
   // yet may run as a script does, or be a short text (made by the script),
   // which keeps no code and is copied into a counted one.
@@ -382,13 +374,22 @@ const TVornOp* TEngine::StartRun(TVornText&& code, uint8_t kind, const TVornOp* 
     if (code.IsShort()) {
       code = code.Shared();
     } else if (RunsAsScript(code)) {
-      // Its first run, a part at a time (see RunNested); a loop's condition
-      // gives its result to the loop's check, as a run entered here would.
+      // Its first run, a part at a time: RunNested counts and may refuse it
+      // as it does any run. A loop's condition gives its result to the
+      // loop's check, as a run entered here would.
       TVornObject result = RunNested(rt_, code);
       rt_.Depth -= lift;
       if (kind != TVornFrame::DropResult) stack_.Push(std::move(result));
       return resume;
     }
+  }
+  // A run entered with a frame takes none of the native stack.
+  if (!rt_.CanEnterFrame()) [[unlikely]] {
+    // Refused: the run gives the default value, and the runtime stops.
+    rt_.RefuseRun(); // at the depth the run would have started from
+    rt_.Depth -= lift;
+    if (kind == TVornFrame::PushResult) stack_.Push(TVornObject());
+    return resume;
   }
   frames_.push_back(TVornFrame{resume, program_, base_, std::move(code), kind, lift});
   base_ = stack_.Size();

@@ -146,6 +146,25 @@ TEST(EmbedBudget, CountsRunsOfEveryKind) {
   }
 }
 
+// The first run of a long block (past the size whose code is kept) goes a
+// part at a time, as a script does: one run all the same, whether written
+// in place or held in a variable.
+TEST(EmbedBudget, ALongBlockIsOneRun) {
+  std::string body;
+  for (int i = 0; i < 20000; ++i)
+    body += "1 ; ";
+  for (std::string script : {"{ " + body + "2 } !", "f { " + body + "2 } = ; f $ !"}) {
+    CapturingHost exact;
+    exact.runtime.SetRunBudget(1);
+    RunResult result = exact.runtime.Run(script);
+    EXPECT_TRUE(result.Finished()) << script.substr(0, 12);
+    EXPECT_EQ(result.Result, Value("2")) << script.substr(0, 12);
+    CapturingHost none;
+    none.runtime.SetRunBudget(0);
+    EXPECT_EQ(none.runtime.Run(script).Ended, Ending::BudgetSpent) << script.substr(0, 12);
+  }
+}
+
 } // namespace
 } // namespace vorn
 

@@ -69,7 +69,8 @@ class OutputView {
     pane.append(this.sizer);
     this.following = true;
     this.widest = 0;
-    this.drawPending = false;
+    // New output came (or the run ended): drawn with the next frame.
+    this.drawSoon = onceAFrame(() => this.draw());
     pane.addEventListener('scroll', () => {
       this.following = pane.scrollTop + pane.clientHeight >= pane.scrollHeight - this.rowHeight();
       this.drawSoon();
@@ -83,16 +84,6 @@ class OutputView {
     this.following = true;
     this.widest = 0;
     this.draw();
-  }
-
-  // New output came (or the run ended): drawn with the next frame.
-  drawSoon() {
-    if (this.drawPending) return;
-    this.drawPending = true;
-    requestAnimationFrame(() => {
-      this.drawPending = false;
-      this.draw();
-    });
   }
 
   rowHeight() {

@@ -7,11 +7,13 @@
 const kIndent = '  ';
 
 class Editor {
-  // onEdit is called after every change the user makes (not after `set`).
-  constructor(textarea, highlight, onEdit) {
+  // onEdit is called after every change the user makes (not after `set`);
+  // onText after every change of the text, the user's or the page's.
+  constructor(textarea, highlight, onEdit, onText = () => {}) {
     this.textarea = textarea;
     this.highlight = new TextLayer(highlight, textarea);
     this.lineStarts = [0];
+    this.onText = onText;
     this.keywords = new Set();
     this.tabLeaves = false;
     textarea.addEventListener('input', () => {
@@ -47,6 +49,7 @@ class Editor {
     const text = this.textarea.value;
     this.lineStarts = lineStartsOf(text);
     this.drawHighlight();
+    this.onText(text);
   }
 
   drawHighlight() {

@@ -76,6 +76,12 @@ class OutputView {
       this.drawSoon();
     });
     new ResizeObserver(() => this.drawSoon()).observe(pane);
+    // Called with the number of an error message (in the run) clicked on.
+    this.onErrorClick = null;
+    pane.addEventListener('click', (event) => {
+      const line = event.target.closest('.output-line[data-start]');
+      if (line && this.onErrorClick) this.onErrorClick(this.store.markAfter(Number(line.dataset.start)));
+    });
   }
 
   // For a new run: drawn at once, so that the scroll this causes finds the
@@ -163,6 +169,7 @@ class OutputView {
       const marks = this.store.marksWithin(start, start + bytes.length);
       const element = document.createElement('div');
       element.className = 'output-line';
+      if (marks.length) element.dataset.start = start;
       for (const piece of linePieces(bytes, marks, this.decoder)) {
         if (!piece.error) {
           element.append(piece.text);

@@ -76,7 +76,8 @@ function check(id, text) {
   } catch {
     // (The page shows the marks of the last check that worked.)
   }
-  self.postMessage({ type: 'checked', id, diagnostics: diagnostics || [], failed: !diagnostics, milliseconds: performance.now() - started });
+  const milliseconds = performance.now() - started;
+  self.postMessage({ type: 'checked', id, diagnostics: diagnostics || [], failed: !diagnostics, milliseconds });
 }
 
 try {

@@ -13,7 +13,7 @@ const { spawnSync } = require('child_process');
 const { check } = require('./page_session');
 const { watchResponsiveness, kInputMilliseconds, kLongestTaskMilliseconds } = require('./check_floods');
 
-// Mistakes of every kind the issue names: a misspelt keyword, a misspelt
+// Mistakes a script writer makes: a misspelt keyword, a misspelt
 // variable, a variable never read, and a string left open; with letters of
 // two and three UTF-8 bytes before them on their lines.
 const kMistakes = '"héllo wörld" prinln\ncount 0 =\n"€" print cuont $ println\n"unclosed';

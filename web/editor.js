@@ -1,23 +1,27 @@
-// The script editor: a text area over a highlighted copy of its text (see
-// highlight.js), with Tab and Shift+Tab to indent and outdent. Escape and
-// then Tab leaves the editor, as in other code editors, so that the page
-// can still be used from the keyboard alone.
+// The script editor: a text area over a highlighted copy of the lines in
+// sight (see highlight.js and text_layer.js), with Tab and Shift+Tab to
+// indent and outdent. Escape and then Tab leaves the editor, as in other
+// code editors, so that the page can still be used from the keyboard alone.
 'use strict';
 
 const kIndent = '  ';
 
 class Editor {
-  // onEdit is called after every change the user makes (not after `set`).
-  constructor(textarea, highlight, onEdit) {
+  // onEdit is called after every change the user makes (not after `set`);
+  // onText after every change of the text, the user's or the page's.
+  constructor(textarea, highlight, onEdit, onText = () => {}) {
     this.textarea = textarea;
-    this.highlight = highlight;
+    this.highlight = new TextLayer(highlight, textarea);
+    this.lineStarts = [0];
+    this.onText = onText;
     this.keywords = new Set();
     this.tabLeaves = false;
     textarea.addEventListener('input', () => {
       this.refresh();
       onEdit();
     });
-    textarea.addEventListener('scroll', () => this.alignLayers());
+    textarea.addEventListener('scroll', () => this.scrolled());
+    new ResizeObserver(() => this.scrolled()).observe(textarea);
     textarea.addEventListener('blur', () => {
       this.tabLeaves = false;
     });
@@ -42,13 +46,20 @@ class Editor {
   }
 
   refresh() {
-    this.highlight.innerHTML = highlightScript(this.textarea.value, this.keywords);
-    this.alignLayers();
+    const text = this.textarea.value;
+    this.lineStarts = lineStartsOf(text);
+    this.drawHighlight();
+    this.onText(text);
   }
 
-  alignLayers() {
-    this.highlight.scrollTop = this.textarea.scrollTop;
-    this.highlight.scrollLeft = this.textarea.scrollLeft;
+  drawHighlight() {
+    const text = this.textarea.value;
+    this.highlight.draw(this.lineStarts, text.length, (from, to) => highlightScript(text, this.keywords, from, to));
+  }
+
+  scrolled() {
+    if (this.highlight.covers(this.lineStarts.length)) this.highlight.align();
+    else this.drawHighlight();
   }
 
   key(event) {

@@ -151,17 +151,23 @@ class OutputStore {
     return joined;
   }
 
-  // The marks that overlap [start, end), clipped to it, as offsets in it.
-  marksWithin(start, end) {
-    const found = [];
-    // The first mark whose end lies after `start`: mark ends are sorted too.
+  // The number of the first mark whose end lies after `offset` (mark ends
+  // are sorted too): the mark of the error message at `offset`, which is
+  // the number of that message in the run.
+  markAfter(offset) {
     let pair = 0, high = this.marks.length / 2;
     while (pair < high) {
       const middle = (pair + high) >>> 1;
-      if (this.marks.items[2 * middle + 1] <= start) pair = middle + 1;
+      if (this.marks.items[2 * middle + 1] <= offset) pair = middle + 1;
       else high = middle;
     }
-    for (; pair < this.marks.length / 2 && this.marks.items[2 * pair] < end; ++pair) {
+    return pair;
+  }
+
+  // The marks that overlap [start, end), clipped to it, as offsets in it.
+  marksWithin(start, end) {
+    const found = [];
+    for (let pair = this.markAfter(start); pair < this.marks.length / 2 && this.marks.items[2 * pair] < end; ++pair) {
       found.push([Math.max(this.marks.items[2 * pair], start) - start, Math.min(this.marks.items[2 * pair + 1], end) - start]);
     }
     return found;

@@ -69,12 +69,19 @@ class OutputView {
     pane.append(this.sizer);
     this.following = true;
     this.widest = 0;
-    this.drawPending = false;
+    // New output came (or the run ended): drawn with the next frame.
+    this.drawSoon = onceAFrame(() => this.draw());
     pane.addEventListener('scroll', () => {
       this.following = pane.scrollTop + pane.clientHeight >= pane.scrollHeight - this.rowHeight();
       this.drawSoon();
     });
     new ResizeObserver(() => this.drawSoon()).observe(pane);
+    // Called with the number of an error message (in the run) clicked on.
+    this.onErrorClick = null;
+    pane.addEventListener('click', (event) => {
+      const line = event.target.closest('.output-line[data-start]');
+      if (line && this.onErrorClick) this.onErrorClick(this.store.markAfter(Number(line.dataset.start)));
+    });
   }
 
   // For a new run: drawn at once, so that the scroll this causes finds the
@@ -83,16 +90,6 @@ class OutputView {
     this.following = true;
     this.widest = 0;
     this.draw();
-  }
-
-  // New output came (or the run ended): drawn with the next frame.
-  drawSoon() {
-    if (this.drawPending) return;
-    this.drawPending = true;
-    requestAnimationFrame(() => {
-      this.drawPending = false;
-      this.draw();
-    });
   }
 
   rowHeight() {
@@ -172,6 +169,7 @@ class OutputView {
       const marks = this.store.marksWithin(start, start + bytes.length);
       const element = document.createElement('div');
       element.className = 'output-line';
+      if (marks.length) element.dataset.start = start;
       for (const piece of linePieces(bytes, marks, this.decoder)) {
         if (!piece.error) {
           element.append(piece.text);

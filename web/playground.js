@@ -1,6 +1,7 @@
 // The playground page: ties the editor, the menu of examples, Run and Stop,
-// share links, the output pane and the status line together. Scripts run
-// in web/worker.js (see interpreter.js).
+// share links, the output pane, the status line and the marks of problems
+// together. Scripts run in web/worker.js (see interpreter.js), checks in
+// web/check_worker.js (see checker.js).
 'use strict';
 
 const page = {
@@ -21,12 +22,28 @@ const page = {
   lineCount: document.getElementById('line-count'),
   download: document.getElementById('download'),
   notes: document.getElementById('notes'),
+  marks: document.getElementById('marks'),
+  markTip: document.getElementById('mark-tip'),
+  problemCount: document.getElementById('problem-count'),
+  problemList: document.getElementById('problem-list'),
 };
 
 const kGreeting = page.source.value;
 const examples = self.vornExamples || [];
 const memory = new ScriptMemory();
-const editor = new Editor(page.source, page.highlight, scriptChanged);
+const problems = new ProblemMarks({
+  layer: page.marks,
+  textarea: page.source,
+  count: page.problemCount,
+  list: page.problemList,
+  tip: page.markTip,
+});
+const checker = new Checker((text, diagnostics, milliseconds) => {
+  problems.showChecked(text, diagnostics);
+  // (For the test: what the last check found, and how long it took.)
+  self.vornLastCheck = { length: text.length, problems: diagnostics.length, milliseconds };
+});
+const editor = new Editor(page.source, page.highlight, scriptChanged, textChanged);
 // The text last put in the editor by the page (an example, a link, the
 // greeting): the script counts as the user's own once it differs.
 let loadedText = kGreeting;
@@ -37,6 +54,9 @@ let store = new OutputStore(limits);
 const view = new OutputView(page.output, store);
 let startedAt = 0;
 let infoPending = false;
+// The text of the run last started, whose errors are marked when it ends.
+let ranText = '';
+view.onErrorClick = (number) => problems.goToRunError(number);
 
 function megabytes(bytes) {
   return `${Math.round(bytes / (1 << 20))} MB`;
@@ -71,6 +91,16 @@ function mayReplace(what) {
 
 function forgetLink() {
   if (location.hash) history.replaceState(null, '', location.pathname + location.search);
+}
+
+// The text the page last heard of (the editor also tells of a redrawing).
+let currentText = null;
+
+function textChanged(text) {
+  if (text === currentText) return;
+  currentText = text;
+  problems.textChanged(text);
+  checker.check(text);
 }
 
 function scriptChanged() {
@@ -144,6 +174,8 @@ function setRunning(running) {
 
 function run() {
   if (!interpreter.run(editor.value)) return;
+  ranText = editor.value;
+  problems.showRun(ranText, '');
   store.clear();
   view.reset();
   page.notes.replaceChildren();
@@ -168,6 +200,7 @@ function finished(message) {
   const detail = exit === message.result ? '' : ` (result ${message.result})`;
   const errors = message.errors ? ` · ${count(message.errors, 'error message')}` : '';
   showStatus(`exit status ${exit}${detail} · ${message.milliseconds.toFixed(0)} ms${errors}`, message.errors ? 'errors' : '');
+  problems.showRun(ranText, message.sites);
   if (message.nativeBound) {
     addNote('A block converted inside a word (as in f $ 1 + with a block in f) nested more than ' +
       `${limits.nativeLevels.toLocaleString('en')} deep: that is the playground's bound for such blocks, ` +
@@ -254,6 +287,7 @@ const interpreter = new Interpreter({
     limits = message.limits;
     store.limits = limits;
     editor.setKeywords(message.keywords);
+    checker.start(interpreter.module);
     setRunning(interpreter.running);
     if (!page.status.textContent || page.status.textContent.startsWith('loading')) showStatus('ready');
     // (For the test: how long after the start of the page's loading.)

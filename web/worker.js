@@ -10,7 +10,8 @@
 // Messages from the page: { type: 'start', module, prime } once, then
 // { type: 'run', script } for each run. To the page: 'ready' (with the
 // keywords and the interpreter's bounds), 'output' batches while a script
-// runs (see src/web/page_output.hpp), then 'done' or 'failed'; 'unavailable'
+// runs (see src/web/page_output.hpp), then 'done' (with the places of the
+// run's errors, see src/web/error_sites.hpp) or 'failed'; 'unavailable'
 // when the interpreter cannot be loaded at all.
 'use strict';
 

@@ -11,6 +11,8 @@
 #include "core/runtime.hpp"
 #include "core/script_loader.hpp"
 #include "engine/script_run.hpp"
+#include "web/error_sites.hpp"
+#include "web/page_check.hpp"
 #include "web/page_output.hpp"
 #include "words/word_table.hpp"
 
@@ -24,11 +26,13 @@
 namespace {
 
 // The worker's Module.onEnd learns how the run ended, before vorn_run
-// returns its result: how many error messages it wrote, and whether it
-// stopped at the playground's own bound on blocks converted inside words
-// (kMaxNativeLevels), which the vorn command does not have.
-EM_JS(void, ReportEnd, (double errors, int nativeBound),
-      { Module.onEnd({errors : errors, nativeBound : nativeBound != 0}); });
+// returns its result: how many error messages it wrote, whether it stopped
+// at the playground's own bound on blocks converted inside words
+// (kMaxNativeLevels), which the vorn command does not have, and where in the
+// script its errors happened (TPageErrorSites::Lines).
+EM_JS(void, ReportEnd, (double errors, int nativeBound, const char* sites), {
+  Module.onEnd({errors : errors, nativeBound : nativeBound != 0, sites : UTF8ToString(sites)});
+});
 
 // Nesting stopped below the depth bound: the bound of native levels did it.
 bool StoppedAtNativeBound(const vorn::TVornRuntime& runtime, const vorn::TVornRunLog& log) {
@@ -51,6 +55,7 @@ EMSCRIPTEN_KEEPALIVE int32_t vorn_run(const char* bytes, size_t length) {
     loaded = false;
   }
   vorn::TVornRunLog log(script.View(), 0);
+  vorn::TPageErrorSites sites(log);
   vorn::TPageOutput output(log);
   vorn::TVornRuntime runtime([&output](std::string_view bytes) { return output.Take(bytes); });
   runtime.Log = &log;
@@ -69,7 +74,7 @@ EMSCRIPTEN_KEEPALIVE int32_t vorn_run(const char* bytes, size_t length) {
   }
   runtime.Output.Flush();
   output.Finish();
-  ReportEnd(double(output.Errors()), StoppedAtNativeBound(runtime, log));
+  ReportEnd(double(output.Errors()), StoppedAtNativeBound(runtime, log), sites.Lines().c_str());
   return status;
 }
 
@@ -92,6 +97,32 @@ EMSCRIPTEN_KEEPALIVE const char* vorn_limits() {
                                     ",\"nativeLevels\":" + std::to_string(vorn::kMaxNativeLevels) +
                                     "}";
   return limits.c_str();
+}
+
+// Checks the text of `length` bytes at `bytes` as vornkit check does. Gives
+// four numbers: how many diagnostics, where their rows lie (see
+// TPageCheckField), where their messages lie and how many bytes those take;
+// or null when memory ran out. Both stay until the next check.
+EMSCRIPTEN_KEEPALIVE const uint32_t* vorn_check(const char* bytes, size_t length) {
+  static vorn::TPageCheck check;
+  static uint32_t table[4];
+  try {
+    check = vorn::CheckForPage(std::string_view(bytes, length));
+  } catch (const std::bad_alloc&) {
+    check = {};
+    return nullptr;
+  }
+  table[0] = static_cast<uint32_t>(check.Rows.size() / vorn::kPageCheckFields);
+  table[1] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(check.Rows.data()));
+  table[2] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(check.Messages.data()));
+  table[3] = static_cast<uint32_t>(check.Messages.size());
+  return table;
+}
+
+// The names of the checks, one per line, by the index a row gives.
+EMSCRIPTEN_KEEPALIVE const char* vorn_check_names() {
+  static const std::string names = vorn::CheckNames();
+  return names.c_str();
 }
 
 } // extern "C"

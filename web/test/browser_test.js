@@ -2,7 +2,8 @@
 // which downloads no browser), as a user drives it: serves web/ from a
 // local static server and checks the runs (every example's exact output,
 // statuses, error messages), output floods (Stop, memory, a million lines),
-// deep nesting, share links, the script kept across reloads, the keys, the
+// deep nesting, the checker's marks in the editor and those of a run's
+// errors, share links, the script kept across reloads, the keys, the
 // phone and desktop layouts, the guide, and the messages of a page that
 // cannot run. It reports the speed of the counting loop (the benchmarks in
 // bench/ are where speed is judged) and can write the screenshots the docs
@@ -20,6 +21,7 @@ const runs = require('./check_runs');
 const floods = require('./check_floods');
 const nesting = require('./check_nesting');
 const around = require('./check_page');
+const diagnostics = require('./check_diagnostics');
 
 const repo = path.resolve(__dirname, '../..');
 
@@ -75,6 +77,10 @@ async function main() {
     await floods.checkMillionLines(playground);
     await nesting.checkScriptCases(playground);
     await nesting.checkConversionBound(playground, options.native);
+    await diagnostics.checkMarksWhileTyping(playground, options.native);
+    await diagnostics.checkWhileRunning(playground);
+    await diagnostics.checkRunErrors(playground, options.native);
+    await diagnostics.checkLongScript(playground);
     await around.checkShareLinks(playground, context);
     await around.checkKeptScript(playground);
     await around.checkKeys(playground);

@@ -129,4 +129,4 @@ async function checkMillionLines(playground) {
     `${shown.toFixed(0)} ms for a run of ${run} ms; ${lineCount}`);
 }
 
-module.exports = { kFloods, checkFlood, checkMillionLines };
+module.exports = { kFloods, checkFlood, checkMillionLines, watchResponsiveness, kInputMilliseconds, kLongestTaskMilliseconds };

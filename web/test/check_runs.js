@@ -66,6 +66,15 @@ async function checkHighlighting(playground) {
   const classes = await playground.page.$$eval('#highlight span', (spans) => spans.map((s) => `${s.className}:${s.textContent}`));
   const want = ['number:5', 'keyword:=', 'keyword:;', 'brace:{', 'string:"s"', 'keyword:println', 'brace:}', 'number:1', 'keyword:if'];
   check('keywords, strings, numbers and braces are highlighted', JSON.stringify(classes) === JSON.stringify(want), JSON.stringify(classes));
+  // Only the lines in sight are highlighted: a string that starts far above
+  // them is still one.
+  await playground.setScript(`"${'a string of many lines\n'.repeat(300)}" println`);
+  await playground.page.$eval('#source', (area) => { area.scrollTop = area.scrollHeight / 2; });
+  await playground.settle();
+  const inSight = await playground.page.$eval('#highlight .layer-text', (layer) => [layer.firstChild.className,
+    Number(layer.dataset.from) > 0]);
+  check('a string begun far above the lines in sight is highlighted as one', inSight[0] === 'string' && inSight[1],
+    JSON.stringify(inSight));
 }
 
 // A script that writes a line and never ends: the line shows while it

@@ -831,7 +831,11 @@ void TVornCompiler::WhileWord(TLevel& level) {
   InlineRun(level, TVornFrame::DropResult, pass.Value);
   PatchToHere(toTest);
   size_t producer = InlineRun(level, TVornFrame::LoopTest, test.Value);
-  if (!ops_->empty() && producer == LastOp() && FoldsJump(ops_->back())) {
+  // An op that may end the condition's run goes on after the run's ops when
+  // it does, so the test must be an op of its own there: the loop tests what
+  // the ended run gives.
+  if (!ops_->empty() && producer == LastOp() && FoldsJump(ops_->back()) &&
+      !InfoOf(WordOfOp(ops_->back().Code)).Ends) {
     ops_->back().Delivery = kJumpsBackUnlessZero;
     ops_->back().Jump = static_cast<int32_t>(bodyStart) - static_cast<int32_t>(ops_->size() - 1);
     return;

@@ -307,9 +307,24 @@ template <TVornWord Word> inline bool MayEnd(const TVornObject*, const TVornObje
       [](TVornExtended x, TVornExtended y) { return x * y; });
 }
 
-// "/": on the integer path the divisor is converted first, and a zero
-// divisor writes the message and ends the run (false). The floating path
-// tests nothing: IEEE 754 gives a signed infinity or a NaN.
+// The integer path of a word that divides: the divisor is converted first,
+// and a zero divisor writes the division's message and ends the run (false).
+template <class IntOp>
+[[gnu::always_inline]] inline bool DividedInts(TVornRuntime& runtime, const TVornObject& left,
+                                               const TVornObject& right, TVornObject& out,
+                                               IntOp intOp) {
+  int32_t divisor = right.AsInt(runtime);
+  if (divisor == 0) {
+    runtime.ReportError(TVornMessage::DivideByZero);
+    return false;
+  }
+  int32_t dividend = left.AsInt(runtime);
+  out.SetInt(intOp(dividend, divisor));
+  return true;
+}
+
+// "/": the integer path as DividedInts says. The floating path tests
+// nothing: IEEE 754 gives a signed infinity or a NaN.
 [[gnu::always_inline]] inline bool RuleDivide(TVornRuntime& runtime, const TVornObject& left,
                                               const TVornObject& right, TVornObject& out) {
   if (FloatPath(left, right)) {
@@ -318,14 +333,7 @@ template <TVornWord Word> inline bool MayEnd(const TVornObject*, const TVornObje
         [](TVornExtended x, TVornExtended y) { return x / y; });
     return true;
   }
-  int32_t divisor = right.AsInt(runtime);
-  if (divisor == 0) {
-    runtime.ReportError(TVornMessage::DivideByZero);
-    return false;
-  }
-  int32_t dividend = left.AsInt(runtime);
-  out.SetInt(WrapQuotient(dividend, divisor));
-  return true;
+  return DividedInts(runtime, left, right, out, WrapQuotient);
 }
 
 // Whether "/" can end its run with these operands (null: not known before

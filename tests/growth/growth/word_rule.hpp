@@ -1,7 +1,7 @@
 // The rule of the word a newcomer adds (see word_line.hpp), written as any
-// rule is: the kind tags choose the path, the integer path converts its
-// divisor first and ends the run on 0 with the division's message, and the
-// floating path tests nothing.
+// rule is: the kind tags choose the path, the integer path is a division's
+// (DividedInts: the divisor first, 0 ends the run with the division's
+// message), and the floating path tests nothing.
 #pragma once
 
 #include <cmath>
@@ -16,14 +16,9 @@ namespace vorn {
     out.SetFloat(RoundToSingle(std::fmod(x, y)));
     return true;
   }
-  int32_t divisor = right.AsInt(runtime);
-  if (divisor == 0) {
-    runtime.ReportError(TVornMessage::DivideByZero);
-    return false;
-  }
-  int32_t dividend = left.AsInt(runtime);
-  out.SetInt(divisor == -1 ? 0 : dividend % divisor);
-  return true;
+  return DividedInts(runtime, left, right, out, [](int32_t dividend, int32_t divisor) {
+    return divisor == -1 ? 0 : dividend % divisor;
+  });
 }
 
 } // namespace vorn
